@@ -1,0 +1,29 @@
+# Two commands matter: `make run` and `make test`. Both install what is missing first.
+BUILD_DIR := build/cmake
+JOBS ?= $(shell nproc)
+WERROR ?= $(if $(CI),ON,OFF)
+
+.PHONY: all deps configure build run test format clean
+
+all: build
+
+deps:
+	@bash tools/setup/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELORA_WERROR=$(WERROR) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	@bash tools/run.sh
+
+test: build
+	@bash tests/run-all.sh
+
+format:
+	@git ls-files '*.cpp' '*.h' '*.hpp' | xargs -r clang-format -i
+
+clean:
+	rm -rf build

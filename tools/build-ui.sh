@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Assembles the runnable application tree: the ui/ sources plus third-party files from node_modules.
+# Only changed files are copied, so the tree's time stamps stay stable between builds.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:-$root/build/ui}
+mkdir -p "$out"
+
+copy() { # copy SRC DEST when DEST is missing or differs
+  if ! cmp -s "$1" "$2"; then
+    mkdir -p "$(dirname "$2")"
+    cp "$1" "$2"
+  fi
+}
+
+(cd "$root/ui" && find . -type f) | while read -r rel; do
+  copy "$root/ui/$rel" "$out/$rel"
+done
+
+sed -e 's/#.*//' "$root/tools/ui-vendor.txt" | while read -r src dest; do
+  [[ -n "${src:-}" ]] || continue
+  if [[ ! -f "$root/node_modules/$src" ]]; then
+    echo "build-ui: missing node_modules/$src (run npm ci)" >&2
+    exit 1
+  fi
+  copy "$root/node_modules/$src" "$out/$dest"
+done

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need, only when missing, so a second run starts at once.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+mapfile -t wanted < <(sed -e 's/#.*//' -e 's/[[:space:]]*$//' tools/setup/apt-packages.txt | grep -v '^$')
+missing=()
+for entry in "${wanted[@]}"; do
+  pkg=${entry%%:*}
+  if [[ "$entry" == *:* ]]; then
+    command -v "${entry#*:}" >/dev/null && continue
+  fi
+  status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
+done
+
+if ((${#missing[@]})); then
+  echo "[setup] installing: ${missing[*]}"
+  sudo=()
+  ((EUID == 0)) || sudo=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# npm ci only when the lock file changed since the last install.
+stamp=node_modules/.velora-lock.sha256
+want=$(sha256sum package-lock.json | cut -d' ' -f1)
+if [[ ! -f "$stamp" || "$(cat "$stamp")" != "$want" ]]; then
+  echo "[setup] npm ci"
+  npm ci --no-audit --no-fund --loglevel=error
+  echo "$want" >"$stamp"
+fi
