@@ -45,6 +45,16 @@ run_node() { # run_node NAME DIR
   count "$p" "$f" "$name"
 }
 
+# A throwaway PostgreSQL cluster so the server's storage tests run on both engines.
+pgdir=$(mktemp -d)
+trap 'bash tests/support/pg-cluster.sh stop "$pgdir"; rm -rf "$pgdir"' EXIT
+if VELORA_TEST_DATABASE_URL=$(bash tests/support/pg-cluster.sh start "$pgdir"); then
+  export VELORA_TEST_DATABASE_URL
+else
+  echo "[test] could not start the PostgreSQL cluster (see $pgdir)" >&2
+  count 0 1 postgres
+fi
+
 run_ctest
 run_node node tests/node
 run_node browser tests/browser
