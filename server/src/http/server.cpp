@@ -76,6 +76,15 @@ std::string application_csp(const std::string& extra_connect_src) {
          "; frame-src 'self' blob:; object-src 'none'; base-uri 'self'; form-action 'self'";
 }
 
+HttpServer::HttpServer() {
+  // Socket options reach the listening socket only when set before binding. Without
+  // TCP_NODELAY a response written in two parts waits for the peer's delayed acknowledgement.
+  server_.set_tcp_nodelay(true);
+  server_.set_keep_alive_max_count(10000);
+  // Short, so that idle connections do not hold a stopping server for long.
+  server_.set_keep_alive_timeout(2);
+}
+
 Result<int, std::string> HttpServer::bind(const std::string& host, int port) {
   if (port == 0) {
     int bound = server_.bind_to_any_port(host);
@@ -93,10 +102,6 @@ Result<Done, std::string> HttpServer::install(const HttpSettings& settings, Serv
   size_t threads = settings.threads;
   // The library owns and deletes the queue it gets from this factory.
   server_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-  server_.set_tcp_nodelay(true);
-  server_.set_keep_alive_max_count(10000);
-  // Short, so that idle connections do not hold a stopping server for long.
-  server_.set_keep_alive_timeout(2);
   server_.set_payload_max_length(settings.max_body_bytes);
   server_.set_default_headers({
       {"Access-Control-Allow-Origin", "*"},

@@ -34,7 +34,7 @@ struct Services {
 
 class HttpServer {
  public:
-  HttpServer() = default;
+  HttpServer();
 
   // The port actually bound (a free one for port 0).
   Result<int, std::string> bind(const std::string& host, int port);

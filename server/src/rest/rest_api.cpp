@@ -141,9 +141,10 @@ Reply RestApi::insert(const Table& table, const RestRequest& request, Micros now
   if (representation) insert.returning = query->select;
   if (insert.rows.empty())
     return representation ? rows_reply(201, request, query->select, {}) : Reply{201, "", "", {}};
-  auto rows = store_.insert(insert);
+  auto returning = insert.returning;
+  auto rows = store_.insert(std::move(insert));
   if (!rows) return error_reply(store_error(table, rows.error()));
-  if (representation) return rows_reply(201, request, insert.returning, *rows);
+  if (representation) return rows_reply(201, request, returning, *rows);
   return Reply{201, "", "", {{"Content-Range", "*/*"}}};
 }
 

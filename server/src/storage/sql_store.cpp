@@ -4,6 +4,7 @@
 
 #include "storage/sql_builder.h"
 #include "util/crypto.h"
+#include "util/json_text.h"
 
 namespace velora {
 namespace {
@@ -42,7 +43,7 @@ std::string merge_metadata(const std::string& current, const std::string& update
   auto extra = nlohmann::ordered_json::parse(update, nullptr, false);
   if (extra.is_object())
     for (auto& [k, v] : extra.items()) base[k] = v;
-  return base.dump();
+  return json_text(base);
 }
 
 std::string add_provider(const std::string& providers, const std::string& provider) {
@@ -316,8 +317,8 @@ StoreResult<std::vector<Row>> SqlStore::select(const SelectRequest& request) {
   });
 }
 
-StoreResult<std::vector<Row>> SqlStore::insert(const InsertRequest& request) {
-  Statement st = build_insert(request, dialect_);
+StoreResult<std::vector<Row>> SqlStore::insert(InsertRequest request) {
+  Statement st = build_insert(std::move(request), dialect_);
   return transact<std::vector<Row>>([&](Connection& c) -> StoreResult<std::vector<Row>> {
     auto r = c.run(st.sql, st.params);
     if (!r) return fail(r.error());

@@ -114,6 +114,7 @@ for (const engine of engines) {
         ["POST", "/rest/v1/kv_store", JSON.stringify({ key: "k", colour: "red" }), "PGRST204"],
         ["GET", "/rest/v1/kv_store?select=value,password", undefined, "42703"],
         ["GET", "/rest/v1/kv_store?user_id=eq.1%20OR%201=1", undefined, "22P02"],
+        ["GET", "/rest/v1/kv_store?user_id=eq.%FF%FE", undefined, "22P02"],
         ["GET", "/rest/v1/kv_store?key=matches.x", undefined, "PGRST100"],
         ["POST", "/rest/v1/kv_store", JSON.stringify({ value: 1 }), "23502"],
       ];
