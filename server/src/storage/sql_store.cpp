@@ -1,5 +1,7 @@
 #include "storage/sql_store.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "storage/sql_builder.h"
@@ -318,11 +320,27 @@ StoreResult<std::vector<Row>> SqlStore::select(const SelectRequest& request) {
 }
 
 StoreResult<std::vector<Row>> SqlStore::insert(InsertRequest request) {
-  Statement st = build_insert(std::move(request), dialect_);
+  // Both engines limit the parameters of one statement; many rows go in several statements of
+  // one transaction.
+  const size_t per_statement =
+      std::max<size_t>(1, 30000 / std::max<size_t>(1, request.columns.size()));
+  std::vector<Statement> statements;
+  for (size_t first = 0; first < request.rows.size(); first += per_statement) {
+    InsertRequest part{request.table,       request.columns,         {},
+                       request.on_conflict, request.conflict_target, request.merge_columns,
+                       request.returning};
+    size_t last = std::min(request.rows.size(), first + per_statement);
+    for (size_t i = first; i < last; ++i) part.rows.push_back(std::move(request.rows[i]));
+    statements.push_back(build_insert(std::move(part), dialect_));
+  }
   return transact<std::vector<Row>>([&](Connection& c) -> StoreResult<std::vector<Row>> {
-    auto r = c.run(st.sql, st.params);
-    if (!r) return fail(r.error());
-    return std::move(r->rows);
+    std::vector<Row> out;
+    for (const auto& st : statements) {
+      auto r = c.run(st.sql, st.params);
+      if (!r) return fail(r.error());
+      for (auto& row : r->rows) out.push_back(std::move(row));
+    }
+    return out;
   });
 }
 

@@ -128,6 +128,33 @@ for (const engine of engines) {
       assert.equal(unknown.status, 404);
     });
 
+    test("many rows in one request are written all together or not at all", async () => {
+      const rows = (prefix, n) =>
+        Array.from({ length: n }, (_, i) => ({
+          user_id: ada.user.id,
+          key: `${prefix}${i}`,
+          value: i,
+          updated_at: "2024-01-01T00:00:00.000Z",
+        }));
+      // Raw calls: the client's own column scan is quadratic in the number of rows.
+      const token = ada.session.access_token;
+      const many = await raw(server, "POST", "/rest/v1/kv_store?on_conflict=user_id,key", {
+        token,
+        body: rows("bulk-", 9000),
+        headers: { Prefer: "resolution=merge-duplicates" },
+      });
+      assert.equal(many.status, 201);
+      const last = await read(ada, "bulk-8999");
+      assert.equal(last.data.value, 8999);
+
+      // A plain insert whose last row collides: nothing of it stays.
+      const batch = [...rows("batch-", 8999), rows("bulk-", 1)[0]];
+      const failed = await raw(server, "POST", "/rest/v1/kv_store", { token, body: batch });
+      assert.equal(failed.status, 409);
+      assert.equal(failed.json.code, "23505");
+      assert.equal((await read(ada, "batch-0")).data, null);
+    });
+
     test("single-object reads and representation follow the Accept and Prefer headers", async () => {
       await write(ada, "one", { n: 1 });
       const token = ada.session.access_token;
