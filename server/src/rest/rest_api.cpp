@@ -128,7 +128,7 @@ Reply RestApi::insert(const Table& table, const RestRequest& request, Micros now
     if (!matches)
       return error_reply({400, "42P10",
                           "there is no unique or exclusion constraint matching the ON CONFLICT "
-                          "specification",
+                          "target",
                           std::nullopt, std::nullopt});
     insert.conflict_target = target;
     for (const auto* c : body->given) {
