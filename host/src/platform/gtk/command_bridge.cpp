@@ -13,7 +13,7 @@ constexpr const char* kChannel = "velora";
 constexpr const char* kShellScript = R"js((() => {
   const channel = window.webkit.messageHandlers.velora;
   const invoke = async (command, args = {}) =>
-    channel.postMessage(JSON.stringify({ command: String(command), args }));
+    JSON.parse(await channel.postMessage(JSON.stringify({ command: String(command), args })));
   Object.defineProperty(window, "veloraShell", { value: Object.freeze({ invoke }) });
 })();)js";
 
@@ -77,11 +77,8 @@ void CommandBridge::run_job(gpointer data, gpointer self) {
       webkit_script_message_reply_return_error_message(job->reply.get(), result->rejection.c_str());
       return;
     }
-    JSCValue* answer = jsc_value_new_from_json(job->context.get(), result->json.c_str());
-    if (answer == nullptr) {
-      webkit_script_message_reply_return_error_message(job->reply.get(), "unreadable answer");
-      return;
-    }
+    // As text, parsed by the page: WebKit's own value transfer does not keep member order.
+    JSCValue* answer = jsc_value_new_string(job->context.get(), result->json.c_str());
     webkit_script_message_reply_return_value(job->reply.get(), answer);
     g_object_unref(answer);
   });

@@ -31,8 +31,10 @@ bool is_web_address(const std::string& address) {
   return address.starts_with("https://") || address.starts_with("http://");
 }
 
-GtkWidget* new_main_view(WebKitWebContext* context, CommandBridge& bridge) {
+GtkWidget* new_main_view(WebKitWebContext* context, CommandBridge& bridge, bool test_mode) {
   WebKitSettings* settings = webkit_settings_new();
+  // A test page's console is the test's log.
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, test_mode);
   webkit_settings_set_enable_media_stream(settings, TRUE);  // dictation records the microphone
   webkit_settings_set_enable_developer_extras(settings, std::getenv("VELORA_DEVTOOLS") != nullptr);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
@@ -56,7 +58,7 @@ MainWindow::MainWindow(WebKitWebContext* context, const MainWindowSpec& spec, Co
   gtk_window_set_title(GTK_WINDOW(window_), "Velora");
   place(spec.state);
 
-  GtkWidget* view = new_main_view(context, bridge);
+  GtkWidget* view = new_main_view(context, bridge, test_answers_.has_value());
   view_ = WEBKIT_WEB_VIEW(view);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission), this);

@@ -63,6 +63,8 @@ void PrintJob::print() {
     complete(Failure{"PDF yazdırılamadı: geçersiz dosya yolu"});
     return;
   }
+  // The printer of GTK's file backend, under the name it has in the current language.
+  gtk_print_settings_set_printer(settings, g_dgettext("gtk30", "Print to File"));
   gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
   gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
   g_free(uri);
