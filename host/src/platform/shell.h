@@ -22,7 +22,7 @@ struct BridgeReply {
 using BridgeHandler =
     std::function<BridgeReply(std::string_view caller, const std::string& message)>;
 
-struct MainWindowSpec {
+struct MainWindowOptions {
   WindowState state;  // as loaded at start
   std::filesystem::path state_file;
   std::string start_page;  // path inside the built-in files
@@ -36,7 +36,7 @@ class Shell {
   virtual Dialogs& dialogs() = 0;
   virtual Desktop& desktop() = 0;
   // Opens the main window and runs the event loop until it is closed; returns the exit code.
-  virtual int run(const MainWindowSpec& window, BridgeHandler handler) = 0;
+  virtual int run(const MainWindowOptions& window, BridgeHandler handler) = 0;
 };
 
 }  // namespace velora::platform

@@ -34,7 +34,7 @@ class GtkShell : public Shell {
 
   // The objects made here live as long as the process: command threads waiting on a dialog
   // when the window closes still hold on to them.
-  int run(const MainWindowSpec& spec, BridgeHandler handler) override {
+  int run(const MainWindowOptions& options, BridgeHandler handler) override {
     context_ = new_main_web_context(setup_.folders.web_data,
                                     setup_.folders.local_app_data / "webview-cache");
     scheme_.register_on(context_.get());
@@ -44,7 +44,7 @@ class GtkShell : public Shell {
                     [this] { return window_ ? window_->caller_label() : std::string(); });
     std::optional<TestAnswers> answers;
     if (setup_.test_folder) answers = TestAnswers{*setup_.test_folder / "answers.json"};
-    window_.emplace(context_.get(), spec, *bridge_, answers);
+    window_.emplace(context_.get(), options, *bridge_, answers);
     gtk_main();
     return 0;
   }

@@ -49,14 +49,14 @@ GtkWidget* new_main_view(WebKitWebContext* context, CommandBridge& bridge, bool 
 
 }  // namespace
 
-MainWindow::MainWindow(WebKitWebContext* context, const MainWindowSpec& spec, CommandBridge& bridge,
-                       std::optional<TestAnswers> test_answers)
-    : state_file_(spec.state_file),
+MainWindow::MainWindow(WebKitWebContext* context, const MainWindowOptions& options,
+                       CommandBridge& bridge, std::optional<TestAnswers> test_answers)
+    : state_file_(options.state_file),
       report_load_(std::getenv("VELORA_REPORT_LOAD") != nullptr),
       test_answers_(std::move(test_answers)) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window_), "Velora");
-  place(spec.state);
+  place(options.state);
 
   GtkWidget* view = new_main_view(context, bridge, test_answers_.has_value());
   view_ = WEBKIT_WEB_VIEW(view);
@@ -77,7 +77,7 @@ MainWindow::MainWindow(WebKitWebContext* context, const MainWindowSpec& spec, Co
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
-  webkit_web_view_load_uri(view_, (std::string(kAppRoot) + spec.start_page).c_str());
+  webkit_web_view_load_uri(view_, (std::string(kAppRoot) + options.start_page).c_str());
   gtk_widget_show_all(window_);
 }
 

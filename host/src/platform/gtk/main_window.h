@@ -23,7 +23,7 @@ struct TestAnswers {
 // sized from the saved state, saving it again on move, resize (at most every 400 ms) and close.
 class MainWindow {
  public:
-  MainWindow(WebKitWebContext* context, const MainWindowSpec& spec, CommandBridge& bridge,
+  MainWindow(WebKitWebContext* context, const MainWindowOptions& options, CommandBridge& bridge,
              std::optional<TestAnswers> test_answers);
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
