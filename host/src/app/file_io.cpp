@@ -41,8 +41,4 @@ Expected<void> write_file_atomically(const std::filesystem::path& path, std::str
   return set_contents(path, bytes, G_FILE_SET_CONTENTS_CONSISTENT);
 }
 
-std::string system_error_text(int error_number) {
-  return g_strerror(error_number);
-}
-
 }  // namespace velora

@@ -17,7 +17,4 @@ Expected<void> write_file(const std::filesystem::path& path, std::string_view by
 // Replaces the file through a temporary sibling so that a reader never sees half a file.
 Expected<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
 
-// The system's description of an errno value.
-std::string system_error_text(int error_number);
-
 }  // namespace velora
