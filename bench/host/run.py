@@ -65,6 +65,13 @@ def memory_kib(pid):
     return values.get("Pss:", 0), values.get("Rss:", 0)
 
 
+def cpu_ms(pid):
+    """User plus system time the process has used so far."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) * 1000 / os.sysconf("SC_CLK_TCK")
+
+
 def name_of(pid):
     with open("/proc/%d/comm" % pid) as f:
         return f.read().strip()
@@ -81,6 +88,13 @@ def measure(command, marker, env):
             break
     if loaded is None:
         raise RuntimeError("%s never finished loading" % command[0])
+    # CPU time up to the load is far less sensitive to other work on the machine than wall time.
+    cpu = 0.0
+    for pid in process_tree(process.pid):
+        try:
+            cpu += cpu_ms(pid)
+        except OSError:
+            pass
     time.sleep(SETTLE_SECONDS)
     usage = {}
     for pid in process_tree(process.pid):
@@ -96,7 +110,7 @@ def measure(command, marker, env):
         total[1] += rss
     os.killpg(process.pid, signal.SIGTERM)
     process.wait()
-    return loaded * 1000, usage
+    return loaded * 1000, cpu, usage
 
 
 def fresh_env(root):
@@ -110,23 +124,26 @@ def fresh_env(root):
 
 
 def summary(label, runs):
-    times = [t for t, _ in runs]
-    pss = [sum(v[0] for v in usage.values()) / 1024 for _, usage in runs]
-    rss = [sum(v[1] for v in usage.values()) / 1024 for _, usage in runs]
+    times = [t for t, _, _ in runs]
+    cpu = [c for _, c, _ in runs]
+    pss = [sum(v[0] for v in usage.values()) / 1024 for _, _, usage in runs]
+    rss = [sum(v[1] for v in usage.values()) / 1024 for _, _, usage in runs]
     host_pss = [sum(v[0] for n, v in usage.items() if not n.startswith("WebKit")) / 1024
-                for _, usage in runs]
+                for _, _, usage in runs]
     web_pss = [sum(v[0] for n, v in usage.items() if n.startswith("WebKit")) / 1024
-               for _, usage in runs]
+               for _, _, usage in runs]
     row = {
         "start_ms": statistics.median(times),
+        "cpu_ms": statistics.median(cpu),
         "pss_mib": statistics.median(pss),
         "rss_mib": statistics.median(rss),
         "host_pss_mib": statistics.median(host_pss),
         "web_pss_mib": statistics.median(web_pss),
     }
-    print("%-12s start %7.1f ms   PSS %6.1f MiB (program %5.1f + WebKit %5.1f)   RSS %6.1f MiB"
-          % (label, row["start_ms"], row["pss_mib"], row["host_pss_mib"], row["web_pss_mib"],
-             row["rss_mib"]))
+    print("%-12s start %7.1f ms (CPU %6.1f ms)   PSS %6.1f MiB (program %5.1f + WebKit %5.1f)"
+          "   RSS %6.1f MiB"
+          % (label, row["start_ms"], row["cpu_ms"], row["pss_mib"], row["host_pss_mib"],
+             row["web_pss_mib"], row["rss_mib"]))
     return row
 
 
@@ -151,9 +168,9 @@ def main():
           % (args.runs, SETTLE_SECONDS))
     bare = summary("bare window", bare_runs)
     host = summary("velora", host_runs)
-    print("ratio        start %.2fx   PSS %.2fx   RSS %.2fx"
-          % (host["start_ms"] / bare["start_ms"], host["pss_mib"] / bare["pss_mib"],
-             host["rss_mib"] / bare["rss_mib"]))
+    print("ratio        start %.2fx (CPU %.2fx)   PSS %.2fx   RSS %.2fx"
+          % (host["start_ms"] / bare["start_ms"], host["cpu_ms"] / bare["cpu_ms"],
+             host["pss_mib"] / bare["pss_mib"], host["rss_mib"] / bare["rss_mib"]))
 
 
 if __name__ == "__main__":
