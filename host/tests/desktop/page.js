@@ -61,6 +61,12 @@ await step("export_pdf", () =>
       "<p>Son paragraf</p>",
   }),
 );
+await step("export_pdf_twice_at_once", () =>
+  Promise.all([
+    invoke("export_pdf", { title: "Bir", html: "<p>Birinci belge</p>" }),
+    invoke("export_pdf", { title: "İki", html: "<p>İkinci belge</p>" }),
+  ]),
+);
 await step("save_guide_pdf", () => invoke("save_guide_pdf", { lang: "en" }));
 await step("open_external", () => invoke("open_external", { url: "https://example.com/yol?q=1" }));
 await step("open_external_mail", () => invoke("open_external", { url: "mailto:a@example.com" }));

@@ -200,6 +200,8 @@ def setUpModule():
         {"confirm": True},                                          # confirm
         {"path": os.path.join(outputs, "not.md")},                  # save_text_file
         {"path": os.path.join(outputs, "not.pdf")},                 # export_pdf
+        {"path": os.path.join(outputs, "first.pdf")},               # export_pdf, two at once
+        {"path": os.path.join(outputs, "second.pdf")},
         {"path": os.path.join(outputs, "guide.pdf")},               # save_guide_pdf
     ]))
 
@@ -361,6 +363,15 @@ class DesktopHost(unittest.TestCase):
             self.assertIn(expected, text)
         self.assertNotIn("SCRIPTOUTPUT", text)
         self.assertNotIn("HANDLEROUTPUT", text)
+
+    def test_two_exports_at_once_each_make_their_file(self):
+        results = self.answer("export_pdf_twice_at_once")
+        self.assertTrue(all(r["ok"] for r in results), results)
+        paths = sorted(r["filePath"] for r in results)
+        self.assertEqual(paths, [os.path.join(RUN["outputs"], n) for n in ("first.pdf", "second.pdf")])
+        texts = [subprocess.run(["pdftotext", p, "-"], capture_output=True, text=True, check=True).stdout
+                 for p in paths]
+        self.assertEqual(sorted(t.strip() for t in texts), ["Birinci belge", "İkinci belge"])
 
     def test_google_sign_in(self):
         self.assertEqual(self.answer("sign_in_bad_address"), {"ok": False, "error": "Geçersiz giriş adresi"})
