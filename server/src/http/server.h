@@ -53,7 +53,4 @@ class HttpServer {
   std::optional<Services> services_;
 };
 
-// The content security policy of the served application, for its own origin.
-std::string application_csp(const std::string& extra_connect_src);
-
 }  // namespace velora

@@ -34,7 +34,7 @@ RestError store_error(const Table& table, const StoreError& e) {
 }
 
 bool wants_single_object(const RestRequest& r) {
-  return r.accept.substr(0, kSingleObject.size()) == kSingleObject;
+  return r.accept.starts_with(kSingleObject);
 }
 
 std::string content_range(size_t rows) {
