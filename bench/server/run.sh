@@ -40,7 +40,9 @@ url=$(grep -o 'listening on http://[^ ]*' "$log" | sed 's/listening on //')
 key=$(cat "$data/publishable_key")
 read -r token uid < <(cd "$root" && node "$here/setup.mjs" "$url" "$key" "$data")
 
-echo "velora-server at $url (${BENCH_DATABASE_URL:+PostgreSQL}${BENCH_DATABASE_URL:-SQLite}), $connections connections, $threads wrk threads, $duration each"
+engine=SQLite
+[[ -n "${BENCH_DATABASE_URL:-}" ]] && engine=PostgreSQL
+echo "velora-server at $url ($engine), $connections connections, $threads wrk threads, $duration each"
 run() { # run SCRIPT [BYTES LABEL]
   BENCH_LABEL=${3:-} wrk -t"$threads" -c"$connections" -d"$duration" --timeout 10s -s "$here/$1" "$url" -- \
     "$key" "$token" "$uid" "${2:-0}" | tail -n 1
