@@ -254,6 +254,13 @@ StoreResult<Rotation> SqlStore::rotate_refresh_token(const std::string& old_hash
         "?, 0, ?)",
         {new_hash, session_id, now});
     if (!added) return fail(added.error());
+    // Exchanged tokens are kept to recognise their reuse, the latest ten per session.
+    auto pruned = c.run(
+        "DELETE FROM auth_refresh_tokens WHERE session_id = ? AND revoked = 1 AND token_hash NOT "
+        "IN (SELECT token_hash FROM auth_refresh_tokens WHERE session_id = ? AND revoked = 1 "
+        "ORDER BY created_at DESC LIMIT 10)",
+        {session_id, session_id});
+    if (!pruned) return fail(pruned.error());
     auto touched =
         c.run("UPDATE auth_sessions SET refreshed_at = ? WHERE id = ?", {now, session_id});
     if (!touched) return fail(touched.error());
