@@ -90,7 +90,8 @@ TEST(Fft, MatchesTheDirectTransform) {
   std::vector<double> x(16);
   for (int i = 0; i < 16; ++i) x[i] = std::sin(i * 0.7) + 0.1 * i;
   fft->forwardReal(x);
-  for (int k = 0; k < 16; ++k) {
+  ASSERT_EQ(fft->re().size(), 9u);
+  for (int k = 0; k <= 8; ++k) {
     double re = 0, im = 0;
     for (int j = 0; j < 16; ++j) {
       re += x[j] * std::cos(-2 * M_PI * j * k / 16);

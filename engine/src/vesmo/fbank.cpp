@@ -58,8 +58,9 @@ void Fbank::logMel(std::span<const double> frame, std::span<double> out) {
 
 Features Fbank::compute(std::span<const float> wav) {
   const std::size_t n = wav.size();
-  std::vector<double> x(std::max<std::size_t>(n, kWin), 0.0);
-  for (std::size_t i = 0; i < n; ++i) x[i] = static_cast<double>(wav[i]) * kSampleScale;
+  std::vector<double> x(wav.begin(), wav.end());
+  for (double& sample : x) sample *= kSampleScale;
+  x.resize(std::max<std::size_t>(n, kWin), 0.0);
 
   const int frames = analysisFrames(n);
   std::vector<double> frame(kWin);
