@@ -6,7 +6,10 @@ real Povey window, a Kaldi mel filter bank and a SentencePiece vocabulary (byte 
 trained on corpus.txt; the graph weights are seeded random int8. Beside the files it writes
 model-config.json: the revision and every file's size and SHA-256, in download order.
 
-    /usr/bin/python3 make_test_model.py OUT_DIR
+    /usr/bin/python3 make_test_model.py OUT_DIR [--bench]
+
+--bench makes graphs with the work of a real model (deeper encoder pass and decoder, 2048
+outputs) for timing; the tests use the small default.
 """
 
 import hashlib
@@ -14,6 +17,7 @@ import io
 import json
 import os
 import sys
+from dataclasses import dataclass
 import zipfile
 
 import numpy as np
@@ -24,7 +28,7 @@ from onnx import TensorProto, helper, numpy_helper
 HERE = os.path.dirname(os.path.abspath(__file__))
 SEED = 20240611
 D = 256
-VOCAB_SIZE = 512
+VOCAB_SIZE = 512  # SentencePiece pieces
 MAX_POSITIONS = 448
 PASSES = 3
 SAMPLE_RATE = 16000
@@ -34,6 +38,20 @@ MELS = 80
 LANGUAGES = ["tr", "en", "mix"]
 STYLES = ["cased", "plain"]
 OPSET = 17
+
+
+
+@dataclass(frozen=True)
+class Scale:
+    outputs: int  # V of the output graph and the decoder
+    hidden: int  # width of the feed-forward blocks
+    pass_layers: int
+    decoder_layers: int
+    eos_slope: float  # how fast the end token gains with each position
+
+
+TEST_SCALE = Scale(outputs=VOCAB_SIZE, hidden=D, pass_layers=1, decoder_layers=1, eos_slope=0.6)
+BENCH_SCALE = Scale(outputs=2048, hidden=1024, pass_layers=6, decoder_layers=2, eos_slope=0.25)
 
 # Download order: the largest file of the real model first, the rest in this fixed order.
 FILES = [
@@ -176,14 +194,22 @@ def encoder_pre(rng):
     )
 
 
-def encoder_pass(rng):
+def feed_forward(g, x, name, scale):
+    """x + tanh(x W1) W2, with int8 weights."""
+    g.weight(name + "_w1", (D, scale.hidden), 1.0 / np.sqrt(D))
+    g.weight(name + "_w2", (scale.hidden, D), 0.5 / np.sqrt(scale.hidden))
+    g.node("MatMul", [x, name + "_w1"], name + "_a")
+    g.node("Tanh", [name + "_a"], name + "_t")
+    g.node("MatMul", [name + "_t", name + "_w2"], name + "_r")
+    return g.node("Add", [x, name + "_r"], name + "_out")
+
+
+def encoder_pass(rng, scale):
     g = GraphBuilder(rng)
-    g.weight("w1", (D, D), 1.0 / np.sqrt(D))
-    g.weight("w2", (D, D), 0.5 / np.sqrt(D))
-    g.node("MatMul", ["x", "w1"], "a")
-    g.node("Tanh", ["a"], "t")
-    g.node("MatMul", ["t", "w2"], "r")
-    g.node("Add", ["x", "r"], "y")
+    x = "x"
+    for layer in range(scale.pass_layers):
+        x = feed_forward(g, x, f"ff{layer}", scale)
+    g.node("Identity", [x], "y")
     return g.model(
         "encoder_pass",
         [tensor("x", TensorProto.FLOAT, [1, "Tp", D])],
@@ -191,10 +217,10 @@ def encoder_pass(rng):
     )
 
 
-def encoder_post(rng):
+def encoder_post(rng, scale):
     g = GraphBuilder(rng)
-    g.weight("w", (D, VOCAB_SIZE), 3.0 / np.sqrt(D))
-    bias = np.zeros(VOCAB_SIZE, np.float32)
+    g.weight("w", (D, scale.outputs), 3.0 / np.sqrt(D))
+    bias = np.zeros(scale.outputs, np.float32)
     bias[0] = 1.5  # the blank: most frames read nothing
     g.constant("b", bias)
     g.node("MatMul", ["x", "w"], "mm")
@@ -203,25 +229,24 @@ def encoder_post(rng):
     return g.model(
         "encoder_post",
         [tensor("x", TensorProto.FLOAT, [1, "Tp", D])],
-        [tensor("log_probs", TensorProto.FLOAT, [1, "Tp", VOCAB_SIZE])],
+        [tensor("log_probs", TensorProto.FLOAT, [1, "Tp", scale.outputs])],
     )
 
 
-def decoder(rng, eos):
+def decoder(rng, eos, scale):
     g = GraphBuilder(rng)
-    g.weight("embed", (VOCAB_SIZE, D), 1.0)
+    g.weight("embed", (scale.outputs, D), 1.0)
     g.weight("positions", (MAX_POSITIONS, D), 0.5)
-    g.weight("w1", (D, D), 1.0 / np.sqrt(D))
-    g.weight("wout", (D, VOCAB_SIZE), 4.0 / np.sqrt(D))
+    g.weight("wout", (D, scale.outputs), 4.0 / np.sqrt(D))
     g.constant("one_index", np.array(1, np.int64))
     g.constant("zero", np.array(0, np.int64))
     g.constant("one", np.array(1, np.int64))
     g.constant("temperature", np.array(1.0 / 16.0, np.float32))
     g.constant("unsqueeze_axes", np.array([1], np.int64))
     # The end token grows likelier with every position, so every hypothesis ends.
-    g.constant("eos_slope", np.array(0.6, np.float32))
+    g.constant("eos_slope", np.array(scale.eos_slope, np.float32))
     g.constant("eos_offset", np.array(-7.0, np.float32))
-    eos_hot = np.zeros(VOCAB_SIZE, np.float32)
+    eos_hot = np.zeros(scale.outputs, np.float32)
     eos_hot[eos] = 1.0
     g.constant("eos_hot", eos_hot)
 
@@ -236,10 +261,10 @@ def decoder(rng, eos):
     g.node("Mul", ["scores", "temperature"], "scaled")
     g.node("Softmax", ["scaled"], "attention", axis=-1)
     g.node("MatMul", ["attention", "memory"], "context")
-    g.node("Add", ["q", "context"], "mixed")
-    g.node("MatMul", ["mixed", "w1"], "hidden_lin")
-    g.node("Tanh", ["hidden_lin"], "hidden")
-    g.node("MatMul", ["hidden", "wout"], "raw")
+    hidden = g.node("Add", ["q", "context"], "mixed")
+    for layer in range(scale.decoder_layers):
+        hidden = feed_forward(g, hidden, f"ff{layer}", scale)
+    g.node("MatMul", [hidden, "wout"], "raw")
     g.node("Cast", ["index"], "index_f", to=TensorProto.FLOAT)
     g.node("Mul", ["index_f", "eos_slope"], "ramp")
     g.node("Add", ["ramp", "eos_offset"], "ramp_off")
@@ -252,11 +277,11 @@ def decoder(rng, eos):
             tensor("tokens", TensorProto.INT64, ["K", "L"]),
             tensor("memory", TensorProto.FLOAT, [1, "Tp", D]),
         ],
-        [tensor("logits", TensorProto.FLOAT, ["K", "L", VOCAB_SIZE])],
+        [tensor("logits", TensorProto.FLOAT, ["K", "L", scale.outputs])],
     )
 
 
-def build():
+def build(scale):
     rng = np.random.default_rng(SEED)
     vocabulary, pieces, ids = train_vocabulary()
     engine = {
@@ -287,15 +312,15 @@ def build():
         "passes": passes,
         "spm": vocabulary,
         "pre": encoder_pre(rng),
-        "pass": encoder_pass(rng),
-        "post": encoder_post(rng),
-        "decoder": decoder(rng, engine["eos"]),
+        "pass": encoder_pass(rng, scale),
+        "post": encoder_post(rng, scale),
+        "decoder": decoder(rng, engine["eos"], scale),
     }
 
 
 def main():
     out = sys.argv[1]
-    contents = build()
+    contents = build(BENCH_SCALE if "--bench" in sys.argv[2:] else TEST_SCALE)
     files = []
     for file_id, path in FILES:
         data = contents[file_id]

@@ -124,10 +124,10 @@ Result<NpyArray> parseNpy(std::span<const uint8_t> bytes) {
   const uint8_t* data = bytes.data() + dataStart;
   if (array.type == NpyArray::Type::Float32) {
     array.f32.resize(count);
-    std::memcpy(array.f32.data(), data, count * itemSize);
+    if (count > 0) std::memcpy(array.f32.data(), data, count * itemSize);
   } else {
     array.f64.resize(count);
-    std::memcpy(array.f64.data(), data, count * itemSize);
+    if (count > 0) std::memcpy(array.f64.data(), data, count * itemSize);
   }
   return array;
 }
