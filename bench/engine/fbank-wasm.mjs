@@ -5,7 +5,8 @@ import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
-const { loadVesmoCore } = await import(pathToFileURL(path.join(root, "build/ui/stt/engine-core.js")));
+const coreUrl = pathToFileURL(path.join(root, "build/ui/stt/engine-core.js"));
+const { loadVesmoCore } = await import(coreUrl);
 const core = await loadVesmoCore();
 const model = (name) => readFileSync(path.join(root, "build/test-model", name));
 const fbank = new core.Fbank(await core.loadModelTables(model("fbank.npz"), model("passes.npz")));
@@ -15,7 +16,8 @@ let seed = 1;
 for (let i = 0; i < audio.length; i++) {
   seed = (seed * 1103515245 + 12345) % 2 ** 31;
   const t = i / 16000;
-  audio[i] = 0.3 * Math.sin(2 * Math.PI * 180 * t) * Math.sin(Math.PI * t) + (seed / 2 ** 31 - 0.5) * 0.1;
+  const noise = (seed / 2 ** 31 - 0.5) * 0.1;
+  audio[i] = 0.3 * Math.sin(2 * Math.PI * 180 * t) * Math.sin(Math.PI * t) + noise;
 }
 const padded = core.tailPad(audio);
 
@@ -31,5 +33,6 @@ runs.sort((a, b) => a - b);
 const median = runs[Math.floor(runs.length / 2)];
 console.log(
   `Fbank (WebAssembly, node ${process.version}) 30 s: median ${median.toFixed(2)} ms, ` +
-    `best ${runs[0].toFixed(2)} ms over ${runs.length} runs -> ${(30000 / median).toFixed(0)}x real time (goal 500x)`,
+    `best ${runs[0].toFixed(2)} ms over ${runs.length} runs -> ` +
+    `${(30000 / median).toFixed(0)}x real time (goal 500x)`,
 );

@@ -70,8 +70,8 @@ const engine = new core.Engine({
     for (let k = 0; k < K; k++) {
       for (let j = 0; j < L; j++) rows[k * L + j] = BigInt(tokens[k * S + j]);
     }
-    const out = await sessions.decoder.run({ tokens: new ort.Tensor("int64", rows, [K, L]), memory });
-    return out.logits.data;
+    const tokensTensor = new ort.Tensor("int64", rows, [K, L]);
+    return (await sessions.decoder.run({ tokens: tokensTensor, memory })).logits.data;
   },
 });
 

@@ -110,7 +110,9 @@ class Heap {
 
 function asBytes(data) {
   if (data instanceof Uint8Array) return data;
-  if (ArrayBuffer.isView(data)) return new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
+  if (ArrayBuffer.isView(data)) {
+    return new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
+  }
   return new Uint8Array(data);
 }
 
@@ -297,9 +299,8 @@ function createCore(exports) {
       this.types = [];
       this.byteOf = new Map();
       for (let id = 0; id < size; id++) {
-        this.pieces.push(
-          heap.text(x.vesmo_pieces_text(this.handle, id), x.vesmo_pieces_text_length(this.handle, id)),
-        );
+        const text = x.vesmo_pieces_text(this.handle, id);
+        this.pieces.push(heap.text(text, x.vesmo_pieces_text_length(this.handle, id)));
         this.types.push(x.vesmo_pieces_type(this.handle, id));
         const byte = x.vesmo_pieces_byte(this.handle, id);
         if (byte >= 0) this.byteOf.set(id, byte);
@@ -497,7 +498,9 @@ function createCore(exports) {
           for (let d = 0; d < D; d++) input[t * D + d] = current[t * D + d] + passEmbed[p * D + d];
         }
         const { y } = await sessions.pass.run({ x: new ort.Tensor("float32", input, [1, Tp, D]) });
-        if (y.data.length !== Tp * D) throw new Error("Kodlayıcı çıktısı beklenen boyutta değil");
+        if (y.data.length !== Tp * D) {
+          throw new Error("Kodlayıcı çıktısı beklenen boyutta değil");
+        }
         if (p === 0) {
           current = y.data;
         } else {

@@ -47,15 +47,18 @@ function download(abortAt = null) {
         }, controller.signal);
         return { manifest, reports, inspected: await store.inspect() };
       } catch (error) {
-        return { error: error.name === "AbortError" ? "abort" : error.message, reports,
-                 inspected: await store.inspect() };
+        return {
+          error: error.name === "AbortError" ? "abort" : error.message,
+          reports,
+          inspected: await store.inspect(),
+        };
       }
     },
     { config, abortAt },
   );
 }
 
-test("download streams with progress, stops on abort and resumes at the first missing file", async () => {
+test("download streams with progress, stops on abort and resumes where it stopped", async () => {
   const total = config.files.reduce((sum, f) => sum + f.size, 0);
   const aborted = await download("decoder");
   assert.equal(aborted.error, "abort");
@@ -69,7 +72,11 @@ test("download streams with progress, stops on abort and resumes at the first mi
 
   const resumed = await download();
   assert.equal(resumed.manifest.revision, config.revision);
-  assert.deepEqual(resumed.inspected, { installed: true, manifest: resumed.manifest, bytes: total });
+  assert.deepEqual(resumed.inspected, {
+    installed: true,
+    manifest: resumed.manifest,
+    bytes: total,
+  });
   assert.deepEqual(resumed.reports.at(-1), [total, total, "decoder"]);
   assert.deepEqual(
     Object.fromEntries(models.requests),
@@ -94,13 +101,17 @@ test("the worker runs in Chromium on the files read back from the cache", async 
         });
       });
     const ready = reply("ready");
-    worker.postMessage({ type: "init", files, threads: 1, revision: config.revision },
-      Object.values(files));
+    worker.postMessage(
+      { type: "init", files, threads: 1, revision: config.revision },
+      Object.values(files),
+    );
     const readyMessage = await ready;
     const audio = new Float32Array(2 * 16000).map((_, i) => 0.2 * Math.sin(i / 10));
     const done = reply("result");
-    worker.postMessage({ type: "transcribe", id: 1, audio, lang: "en", mode: "auto", beam: 4 },
-      [audio.buffer]);
+    worker.postMessage(
+      { type: "transcribe", id: 1, audio, lang: "en", mode: "auto", beam: 4 },
+      [audio.buffer],
+    );
     const resultMessage = await done;
     worker.terminate();
     return { readyMessage, resultMessage, transferred: files.pass.byteLength, replies };
@@ -113,7 +124,7 @@ test("the worker runs in Chromium on the files read back from the cache", async 
   assert.ok(result.replies.some((m) => m.type === "progress" && m.label === "Tamamlandı"));
 });
 
-test("a corrupted file is rejected by its digest, with or without the platform's SHA-256", async () => {
+test("a corrupted file is rejected by its digest, with or without crypto.subtle", async () => {
   await page.evaluate(async (config) => {
     const { createModelStore } = await import("/stt/model-cache.js");
     await createModelStore({ config }).delete();
@@ -137,10 +148,13 @@ test("a corrupted file is rejected by its digest, with or without the platform's
       return { digest };
     } catch (error) {
       const cache = await caches.open("velora-stt-vesmo-small-int8-v1");
-      const stored = await cache.match(config.repository + "resolve/" + config.revision +
-        "/passes.npz");
-      return { digest, error: error.message, stored: Boolean(stored),
-               subtle: typeof crypto.subtle };
+      const url = `${config.repository}resolve/${config.revision}/passes.npz`;
+      return {
+        digest,
+        error: error.message,
+        stored: Boolean(await cache.match(url)),
+        subtle: typeof crypto.subtle,
+      };
     }
   }, config);
   assert.deepEqual(fallback, {

@@ -99,7 +99,10 @@ test("engine.json's token ids are checked before they index anything", () => {
     [{ ...meta, lang: { tr: 4, en: 5 } }, "engine.json: lang.mix eksik"],
     [{ ...meta, style: { plain: 8 } }, "engine.json: style.cased eksik"],
     [{ ...meta, eos: "3" }, "engine.json: geçersiz belirteç kimliği: eos"],
-    [{ ...meta, lang: { ...meta.lang, tr: -4 } }, "engine.json: geçersiz belirteç kimliği: lang.tr"],
+    [
+      { ...meta, lang: { ...meta.lang, tr: -4 } },
+      "engine.json: geçersiz belirteç kimliği: lang.tr",
+    ],
   ];
   for (const [bad, message] of broken) assert.throws(() => core.specialTokens(bad), { message });
 });

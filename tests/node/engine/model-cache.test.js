@@ -27,7 +27,9 @@ test("download fills the cache in order and writes the manifest last", async () 
   const caches = new MemoryCaches();
   const store = createModelStore({ config, caches });
   const reports = [];
-  const manifest = await store.download((done, total, file) => reports.push([done, total, file.id]));
+  const manifest = await store.download((done, total, file) => {
+    reports.push([done, total, file.id]);
+  });
   const total = describeModel(config).bytes;
   assert.deepEqual(Object.keys(manifest), [
     "version",
@@ -39,7 +41,10 @@ test("download fills the cache in order and writes the manifest last", async () 
   ]);
   assert.equal(manifest.bytes, total);
   assert.match(manifest.installedAt, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
-  assert.deepEqual(manifest.files, config.files.map(({ path, size, sha }) => ({ path, size, sha })));
+  assert.deepEqual(
+    manifest.files,
+    config.files.map(({ path, size, sha }) => ({ path, size, sha })),
+  );
   assert.deepEqual(reports.at(-1), [total, total, "decoder"]);
   for (let i = 1; i < reports.length; i++) assert.ok(reports[i][0] >= reports[i - 1][0]);
 
@@ -89,7 +94,8 @@ test("failures carry their texts and store nothing unverified", async () => {
   };
   // A body running past its size is cut off at the first block beyond it.
   await assert.rejects(createModelStore({ config: wrongSize, caches }).download(), (error) => {
-    const [, received, size] = error.message.match(/^passes\.npz eksik indi \((\d+)\/(\d+) bayt\)$/);
+    const pattern = /^passes\.npz eksik indi \((\d+)\/(\d+) bayt\)$/;
+    const [, received, size] = error.message.match(pattern);
     return Number(size) === config.files[3].size - 100 && Number(received) > Number(size);
   });
   const longer = {

@@ -47,7 +47,7 @@ test("a failed init is reported with id null and a later init starts afresh", as
   });
 });
 
-test("init reports its progress and answers ready; a second init answers ready with ms 0", async () => {
+test("init reports progress and answers ready; a second init answers ready, ms 0", async () => {
   const from = worker.messages.length;
   const files = modelFiles();
   worker.post({ type: "init", files, threads: 1, revision: "test" }, Object.values(files));
@@ -111,7 +111,7 @@ test("the CTC mode reads without the decoder; one short piece has no label suffi
   ]);
 });
 
-test("empty audio and an unknown language fail that request and leave the engine ready", async () => {
+test("empty audio and an unknown language fail that request only", async () => {
   assert.equal((await transcribe(worker, 3, new Float32Array(0))).message, "Ses verisi boş");
   assert.equal(
     (await transcribe(worker, 4, recording(1), { lang: "de" })).message,
