@@ -108,7 +108,8 @@ class Heap {
   }
 }
 
-function asBytes(data) {
+/** A Uint8Array view of bytes given as a buffer or any typed array (no copy). */
+export function asBytes(data) {
   if (data instanceof Uint8Array) return data;
   if (ArrayBuffer.isView(data)) {
     return new Uint8Array(data.buffer, data.byteOffset, data.byteLength);

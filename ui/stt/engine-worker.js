@@ -1,7 +1,13 @@
 // The recognition worker: owns ONNX Runtime and the engine, takes one init or transcribe job at
 // a time in arrival order, and answers with ready / progress / result / error messages.
 import * as ort from "./ort.wasm.min.mjs";
-import { joinTexts, loadVesmoCore, SAMPLE_RATE, TAIL_PAD_SAMPLES } from "./engine-core.js";
+import {
+  asBytes,
+  joinTexts,
+  loadVesmoCore,
+  SAMPLE_RATE,
+  TAIL_PAD_SAMPLES,
+} from "./engine-core.js";
 
 const GRAPHS = ["pre", "pass", "post", "decoder"];
 const HERE = new URL("./", import.meta.url).href;
@@ -15,8 +21,8 @@ const state = {
   queue: Promise.resolve(),
 };
 
-function post(message, transfer = []) {
-  self.postMessage(message, transfer);
+function post(message) {
+  self.postMessage(message);
 }
 
 function progress(id, value, label) {
@@ -55,7 +61,7 @@ async function initialise(message) {
     for (const [i, name] of GRAPHS.entries()) {
       progress(null, i / 5, `Ses motoru hazırlanıyor… (${i + 1}/4)`);
       if (!files[name]) throw new Error(`Model dosyası eksik: ${name}`);
-      sessions[name] = await ort.InferenceSession.create(new Uint8Array(files[name]), {
+      sessions[name] = await ort.InferenceSession.create(asBytes(files[name]), {
         executionProviders: ["wasm"],
         graphOptimizationLevel: "all",
         logSeverityLevel: 3,
