@@ -619,6 +619,7 @@ function tokenMap(map, name, required) {
 
 /** The special tokens record `sp` from engine.json. */
 export function specialTokens(meta) {
+  if (!meta || typeof meta !== "object") throw new Error("engine.json: ayarlar okunamadı");
   const lang = tokenMap(meta.lang, "lang", ["tr", "en", "mix"]);
   const style = tokenMap(meta.style, "style", ["cased"]);
   return {

@@ -104,6 +104,7 @@ test("engine.json's token ids are checked before they index anything", () => {
       "engine.json: geçersiz belirteç kimliği: lang.tr",
     ],
   ];
+  broken.push([null, "engine.json: ayarlar okunamadı"]);
   for (const [bad, message] of broken) assert.throws(() => core.specialTokens(bad), { message });
 });
 
