@@ -1,0 +1,19 @@
+// libFuzzer target: NPY headers and data, and the model tables built from them.
+#include <cstddef>
+#include <cstdint>
+
+#include "vesmo/fbank.h"
+#include "vesmo/model_tables.h"
+#include "vesmo/npy.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::span<const uint8_t> bytes(data, size);
+  if (const auto array = vesmo::parseNpy(bytes)) (void)array->toFloat();
+  // The same bytes as every member: shapes that pass the table checks must be safe to use.
+  vesmo::ModelTables tables;
+  if (vesmo::readFbankTables(bytes, bytes, tables)) {
+    if (auto fbank = vesmo::Fbank::create(tables)) (void)fbank->compute(std::vector<float>(800));
+  }
+  (void)vesmo::readPassTables(bytes, bytes, tables);
+  return 0;
+}

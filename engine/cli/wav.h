@@ -1,0 +1,15 @@
+// 16 kHz mono 16-bit PCM WAV files, the form vesmo-cli takes recordings in.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "vesmo/result.h"
+
+namespace vesmo::cli {
+
+// Samples scaled to -1..1 (int16 / 32768).
+Result<std::vector<float>> readPcm16Wav(std::span<const uint8_t> file);
+
+}  // namespace vesmo::cli

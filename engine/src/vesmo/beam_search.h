@@ -1,0 +1,95 @@
+// Attention beam search as a step machine: the caller runs the decoder on tokens() and feeds
+// the logits back, so it may wait for the decoder between steps.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "vesmo/result.h"
+
+namespace vesmo {
+
+inline constexpr int kDefaultMaxPositions = 448;
+inline constexpr int kPrefixLength = 3;  // start, language and style tokens
+inline constexpr int kMaxBeam = 64;
+
+struct SpecialTokens {
+  int32_t pad = 0;  // also the CTC blank
+  int32_t bos = 2;
+  int32_t eos = 3;
+  int32_t cased = -1;              // the style token forced at the second step
+  std::vector<int32_t> languages;  // every language token
+  std::vector<int32_t> control;    // language tokens, then style tokens
+};
+
+struct SearchOptions {
+  int beam = 5;
+  int32_t language = -1;  // the forced language token; -1 lets the decoder choose among all
+  double ctcWeight = 0.3;
+};
+
+struct SearchResult {
+  std::vector<int32_t> ids;  // text tokens, without prefix and end token
+  int32_t language = -1;     // language token of the chosen row (of row 0 when none is)
+};
+
+class BeamSearch {
+ public:
+  // maxPositions <= 0 means the default of 448.
+  BeamSearch(SpecialTokens tokens, int maxPositions);
+
+  // logp: the CTC log-probabilities, T x V. Fails when a special token or the language lies
+  // outside the vocabulary, or the beam is not 1..64.
+  Status begin(std::vector<float> logp, int T, int V, const SearchOptions& options);
+
+  bool running() const { return step_ < maxSteps_ && !stopped_; }
+  int rows() const { return beam_; }
+  int stride() const { return stride_; }
+  int length() const { return length_; }                       // valid tokens of every row
+  std::span<const int32_t> tokens() const { return tokens_; }  // rows x stride
+  int stepsDone() const { return step_; }
+  int maxSteps() const { return maxSteps_; }
+  int vocabulary() const { return V_; }
+
+  // The decoder's logits at position length() - 1 of every row: rows x V.
+  Status feed(std::span<const float> lastLogits);
+
+  SearchResult finish() const;
+
+ private:
+  struct Candidate {
+    float score;
+    int row;
+    int32_t token;
+  };
+
+  void maskStep(int row, std::span<float> logprob) const;
+  std::vector<int32_t> hypothesis(int row) const;
+
+  SpecialTokens special_;
+  int maxPositions_;
+
+  std::vector<float> logp_;
+  int T_ = 0;
+  int V_ = 0;
+  int beam_ = 0;
+  double ctcWeight_ = 0;
+  std::vector<int32_t> ctcSeq_;
+  int maxSteps_ = 0;
+  int stride_ = 0;
+  int step_ = 0;
+  int length_ = 0;
+  bool stopped_ = false;
+
+  std::vector<int32_t> tokens_;
+  std::vector<int32_t> nextTokens_;
+  std::vector<float> scores_;
+  std::vector<bool> finished_;
+  std::vector<float> languageMask_;
+  std::vector<float> candidates_;  // rows x V
+  std::vector<float> logprob_;
+  std::vector<float> scratch_;
+};
+
+}  // namespace vesmo
