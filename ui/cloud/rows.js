@@ -34,6 +34,8 @@ export function createRows({ client, getUid }) {
           .eq("key", key)
           .limit(1)
           .setHeader("Authorization", s.auth)
+          // A failed read falls back to the device copy at once; the flush triggers retry.
+          .retry(false)
           .maybeSingle();
         return error ? { error, status } : { row: data ?? null };
       } catch (e) {
