@@ -54,7 +54,7 @@ export async function closeDevice(device) {
 }
 
 /** The code of the newest sign-in mail to `email` in the server's outbox folder. */
-async function readCode(server, email) {
+export async function readCode(server, email) {
   const dir = path.join(server.dataDir, "outbox");
   for (let attempt = 0; attempt < 50; attempt++) {
     const names = existsSync(dir) ? readdirSync(dir).filter((n) => n.endsWith(".eml")).sort().reverse() : [];
