@@ -4,7 +4,7 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { startServer } from "../../support/server.js";
 import { launchBrowser } from "../../support/browser.js";
-import { readCode } from "../../node/cloud/support/cloud-window.js";
+import { waitForCode } from "../../support/outbox.js";
 
 let server;
 let browser;
@@ -41,7 +41,7 @@ test("a value too large for the backend raises velora:value-too-large once per v
 
   const email = `browser-${process.pid}@example.com`;
   assert.deepEqual(await page.evaluate((e) => window.veloraAuth.sendOtp(e), email), { ok: true });
-  const code = await readCode(server, email);
+  const code = await waitForCode(server.dataDir, email);
   const verified = await page.evaluate(([e, c]) => window.veloraAuth.verifyOtp(e, c).then((r) => r.ok), [email, code]);
   assert.equal(verified, true);
   assert.ok(await page.evaluate(() => window.veloraAuth.getActiveUid()));

@@ -1,10 +1,9 @@
 // One device (shared local storage and IndexedDB, its own network) and the windows opened on it,
 // each running the real store, facade and vault with the official backend client.
-import { existsSync, readFileSync, readdirSync } from "node:fs";
-import path from "node:path";
 import { createClient } from "@supabase/supabase-js";
 import { IDBFactory } from "fake-indexeddb";
 import { createCloud } from "../../../../ui/cloud/cloud.js";
+import { waitForCode } from "../../../support/outbox.js";
 import { MemoryStorage } from "./memory-storage.js";
 import { createNetwork } from "./network.js";
 
@@ -53,27 +52,11 @@ export async function closeDevice(device) {
   }
 }
 
-/** The code of the newest sign-in mail to `email` in the server's outbox folder. */
-export async function readCode(server, email) {
-  const dir = path.join(server.dataDir, "outbox");
-  for (let attempt = 0; attempt < 50; attempt++) {
-    const names = existsSync(dir) ? readdirSync(dir).filter((n) => n.endsWith(".eml")).sort().reverse() : [];
-    for (const name of names) {
-      const text = readFileSync(path.join(dir, name), "utf8");
-      if (!new RegExp(`^To: ${email.replace(/[.+]/g, "\\$&")}\\r?$`, "mi").test(text)) continue;
-      const code = text.match(/^\s+(\d{6})\s*$/m)?.[1];
-      if (code) return code;
-    }
-    await new Promise((r) => setTimeout(r, 20));
-  }
-  throw new Error(`no sign-in mail for ${email}`);
-}
-
 /** Signs the window in to `email` by a code from the outbox, as the sign-in screen does. */
 export async function signInByCode(win, server, email) {
   const sent = await win.veloraAuth.sendOtp(email);
   if (!sent.ok) throw new Error(`sendOtp: ${sent.error}`);
-  const verified = await win.veloraAuth.verifyOtp(email, await readCode(server, email));
+  const verified = await win.veloraAuth.verifyOtp(email, await waitForCode(server.dataDir, email));
   if (!verified.ok) throw new Error(`verifyOtp: ${verified.error}`);
   return verified.session;
 }
