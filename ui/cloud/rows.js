@@ -1,7 +1,6 @@
 // Rows of the backend table kv_store for this window's account.
+import { SESSION_READ_MS } from "./backend.js";
 import { withTimeout } from "./with-timeout.js";
-
-export const SESSION_READ_MS = 2500;
 
 const failure = (message, status = 0) => ({ error: { message }, status });
 
