@@ -1,0 +1,75 @@
+// One device (shared local storage and IndexedDB, its own network) and the windows opened on it,
+// each running the real store, facade and vault with the official backend client.
+import { createClient } from "@supabase/supabase-js";
+import { IDBFactory } from "fake-indexeddb";
+import { createCloud } from "../../../../ui/cloud/cloud.js";
+import { waitForCode } from "../../../support/outbox.js";
+import { MemoryStorage } from "./memory-storage.js";
+import { createNetwork } from "./network.js";
+
+// Node 20 has no WebSocket; the application never opens a realtime channel, so the client only
+// needs a constructor to hold.
+class NoWebSocket {}
+const createNodeClient = (url, key, options) =>
+  createClient(url, key, { ...options, realtime: { transport: NoWebSocket } });
+
+export function createDevice() {
+  return { storage: new MemoryStorage(), idb: new IDBFactory(), net: createNetwork(), windows: [] };
+}
+
+/**
+ * Opens a window (a page load) on the device. `native` stands for the host bridge.
+ * Returns the cloud objects plus what the page would have done: reloads, too-large reports,
+ * scheduled retries.
+ */
+export function openWindow(device, server, { native = null } = {}) {
+  const page = { reloads: 0, tooLarge: [], retries: 0 };
+  const cloud = createCloud({
+    config: { supabaseUrl: server.url, supabaseKey: server.publishableKey, oauthRedirect: "" },
+    createClient: createNodeClient,
+    native,
+    getStorage: () => device.storage,
+    getIndexedDB: () => device.idb,
+    win: {},
+    isOnline: () => device.net.online,
+    reload: () => {
+      page.reloads++;
+    },
+    onTooLarge: (key) => page.tooLarge.push(key),
+    fetch: (...args) => device.net.fetch(...args),
+    schedule: () => {
+      page.retries++;
+    },
+  });
+  const win = { ...cloud, page };
+  device.windows.push(win);
+  return win;
+}
+
+export async function closeDevice(device) {
+  for (const w of device.windows) {
+    await w.supa.auth.stopAutoRefresh();
+  }
+}
+
+/** Signs the window in to `email` by a code from the outbox, as the sign-in screen does. */
+export async function signInByCode(win, server, email) {
+  const sent = await win.veloraAuth.sendOtp(email);
+  if (!sent.ok) throw new Error(`sendOtp: ${sent.error}`);
+  const verified = await win.veloraAuth.verifyOtp(email, await waitForCode(server.dataDir, email));
+  if (!verified.ok) throw new Error(`verifyOtp: ${verified.error}`);
+  return verified.session;
+}
+
+/**
+ * Signs the window in to the account `other` runs for, with that account's tokens (a second
+ * device of the same account; a new code could be asked for only once a minute per address).
+ */
+export async function signInLike(win, other) {
+  const session = await other.veloraAuth.getSession();
+  const { error } = await win.supa.auth.setSession({
+    access_token: session.access_token,
+    refresh_token: session.refresh_token,
+  });
+  if (error) throw new Error(`setSession: ${error.message}`);
+}
