@@ -1,0 +1,114 @@
+// Pure rules of the store and the sync bookkeeping.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { quickHash, hashValue } from "../../../ui/cloud/quick-hash.js";
+import {
+  conflictsKeyFor,
+  dirtyKeyFor,
+  isSyncedKey,
+  metaKeyFor,
+  storageKeyFor,
+} from "../../../ui/cloud/keys.js";
+import { createBookkeeping, parseMeta, CONFLICT_LOG_LIMIT } from "../../../ui/cloud/bookkeeping.js";
+import { createLocalStorage } from "../../../ui/cloud/local-storage.js";
+import { MemoryStorage } from "./support/memory-storage.js";
+
+test("quickHash: djb2-xor over UTF-16 code units, base 36, then the length", () => {
+  const cases = [
+    ["", "45h:0"],
+    ["abc", "375fut:3"],
+    ["a", "3t1g:1"],
+    ["Başlıksız", "17x2md3:9"],
+    ["😀", "35rq0:2"],
+    ['{"sections":[]}', "f8tzt1:15"],
+    ["x".repeat(1000), "6zcirp:1000"],
+  ];
+  for (const [text, want] of cases) assert.equal(quickHash(text), want, JSON.stringify(text.slice(0, 10)));
+});
+
+test("hashValue hashes compact JSON in the value's own member order; unserialisable values have none", () => {
+  assert.equal(hashValue({ sections: [] }), "f8tzt1:15");
+  assert.notEqual(hashValue({ a: 1, b: 2 }), hashValue({ b: 2, a: 1 }));
+  const cyclic = {};
+  cyclic.self = cyclic;
+  assert.equal(hashValue(cyclic), undefined);
+  assert.equal(hashValue(10n), undefined);
+  assert.equal(hashValue(undefined), undefined);
+});
+
+test("device and bookkeeping keys are scoped per account, anon without one", () => {
+  const cases = [
+    [storageKeyFor("A", "sections"), "u/A/sections"],
+    [storageKeyFor(null, "sections"), "u/anon/sections"],
+    [metaKeyFor("A", "trash"), "velora_meta_u/A/trash"],
+    [metaKeyFor(null, "trash"), "velora_meta_u/anon/trash"],
+    [dirtyKeyFor("A"), "velora_dirty_keys:A"],
+    [dirtyKeyFor(null), "velora_dirty_keys:anon"],
+    [conflictsKeyFor("A"), "velora_conflicts:A"],
+  ];
+  for (const [got, want] of cases) assert.equal(got, want);
+  assert.deepEqual(["sections", "trash", "settings"].map(isSyncedKey), [true, true, false]);
+});
+
+test("meta records read unreadable fields as 0 and keep unknown fields", () => {
+  const cases = [
+    [null, { localUpdatedAt: 0, cloudUpdatedAt: 0 }],
+    ["not json", { localUpdatedAt: 0, cloudUpdatedAt: 0 }],
+    ["[1,2]", { localUpdatedAt: 0, cloudUpdatedAt: 0 }],
+    ['{"localUpdatedAt":"5"}', { localUpdatedAt: 0, cloudUpdatedAt: 0 }],
+    ['{"localUpdatedAt":5,"cloudUpdatedAt":7}', { localUpdatedAt: 5, cloudUpdatedAt: 7 }],
+    ['{"cloudUpdatedAt":7,"note":"x"}', { note: "x", localUpdatedAt: 0, cloudUpdatedAt: 7 }],
+  ];
+  for (const [text, want] of cases) assert.deepEqual(parseMeta(text), want, String(text));
+});
+
+function bookFor(uid) {
+  const storage = new MemoryStorage();
+  let clock = 1000;
+  const book = createBookkeeping(createLocalStorage(() => storage), () => uid, () => clock++);
+  return { storage, book };
+}
+
+test("dirty list keeps first-marked order without duplicates", () => {
+  const { storage, book } = bookFor("A");
+  book.markDirty("sections");
+  book.markDirty("trash");
+  book.markDirty("sections");
+  assert.deepEqual(book.getDirtyKeys(), ["sections", "trash"]);
+  book.markClean("nothing");
+  assert.deepEqual(book.getDirtyKeys(), ["sections", "trash"]);
+  book.markClean("sections");
+  assert.deepEqual(JSON.parse(storage.getItem("velora_dirty_keys:A")), ["trash"]);
+  assert.equal(book.isDirty("trash"), true);
+  storage.setItem("velora_dirty_keys:A", "{broken");
+  assert.deepEqual(book.getDirtyKeys(), []);
+});
+
+test("conflict log keeps the newest 50 entries in order", () => {
+  const { storage, book } = bookFor("A");
+  for (let i = 1; i <= CONFLICT_LOG_LIMIT + 1; i++) book.logConflict(`k${i}`, "local-wins", i % 2 ? "d" : undefined);
+  const log = book.getConflictLog();
+  assert.equal(log.length, 50);
+  assert.equal(log[0].key, "k2");
+  assert.equal(log.at(-1).key, "k51");
+  assert.deepEqual(Object.keys(log[0]), ["key", "direction", "detail", "at"]);
+  assert.equal(log[0].detail, "");
+  assert.ok(log.every((e, i) => i === 0 || e.at > log[i - 1].at));
+  book.clearConflictLog();
+  assert.equal(storage.getItem("velora_conflicts:A"), null);
+});
+
+test("local storage that throws reads as empty and never raises", () => {
+  const ls = createLocalStorage(() => {
+    throw new Error("SecurityError");
+  });
+  assert.equal(ls.lsGet("x"), null);
+  assert.equal(ls.lsSet("x", "1"), false);
+  assert.doesNotThrow(() => ls.lsRemove("x"));
+  assert.deepEqual(ls.lsKeys(), []);
+  const full = new MemoryStorage();
+  full.setItem = () => {
+    throw new Error("QuotaExceededError");
+  };
+  assert.equal(createLocalStorage(() => full).lsSet("x", "1"), false);
+});

@@ -1,0 +1,80 @@
+// Puts the local store, the sync facade and the account vault together for one page load.
+// Everything the browser provides comes in as an argument, so the whole of it runs in node too.
+import { createActiveAccount } from "./active-account.js";
+import { createAuthFacade } from "./auth-facade.js";
+import { createAuthStorage } from "./auth-storage.js";
+import { createBackendClient } from "./backend.js";
+import { createBookkeeping } from "./bookkeeping.js";
+import { createDeviceStore } from "./device-store.js";
+import { createFacade } from "./facade.js";
+import { createFlusher } from "./flush.js";
+import { LAST_UID_KEY } from "./keys.js";
+import { migrateLegacyLocalData, settleLegacyOwner } from "./legacy-migration.js";
+import { migrateLegacyAuthToken } from "./legacy-session.js";
+import { createLocalStorage } from "./local-storage.js";
+import { createPusher } from "./push.js";
+import { createRows } from "./rows.js";
+import { createScope } from "./scope.js";
+import { createSync } from "./sync.js";
+import { createVault } from "./vault.js";
+
+/**
+ * config: VELORA_CONFIG; createClient: the backend library's factory; native: the host bridge
+ * or null; getStorage / getIndexedDB: local storage and the IndexedDB factory; win: the page's
+ * window for the host fallbacks and its address; isOnline, reload; onTooLarge(key): a value the
+ * backend refused as too large; listenStorage(handler): other windows' local-storage changes;
+ * fetch: optional, for the backend client.
+ */
+export function createCloud({
+  config,
+  createClient,
+  native = null,
+  getStorage,
+  getIndexedDB,
+  win = globalThis,
+  isOnline,
+  reload,
+  onTooLarge,
+  listenStorage = () => {},
+  fetch,
+}) {
+  const ls = createLocalStorage(getStorage);
+  const active = createActiveAccount();
+  const device = createDeviceStore(getIndexedDB);
+  const scope = createScope({ device, getUid: active.get });
+  const book = createBookkeeping(ls, active.get);
+  let flush = null;
+  const vault = createVault({ ls, active, syncNow: () => flush.syncDirtyKeys(), reload, isOnline });
+
+  listenStorage((event) => vault.onStorageChange(event));
+
+  migrateLegacyAuthToken(ls, config.supabaseUrl, vault.archiveSession);
+  vault.resolveInitialActiveUid();
+
+  const desktop = typeof native?.googleSignIn === "function";
+  const storage = createAuthStorage(ls, vault.archiveSession);
+  const client = createBackendClient({ createClient, config, storage, desktop, fetch });
+  vault.attachClient(client);
+  client.auth.onAuthStateChange((event, session) => vault.onClientEvent(event, session));
+
+  const uid = active.get();
+  const lastUidAtStart = ls.lsGet(LAST_UID_KEY);
+  scope.holdUntil(
+    migrateLegacyLocalData({ ls, device, uid, lastUidAtStart }).catch((e) =>
+      console.warn("[migrate] eski yerel veri tasinamadi:", e?.message ?? e),
+    ),
+  );
+
+  const rows = createRows({ client, getUid: active.get });
+  const pusher = createPusher({ rows, book, scope, onTooLarge });
+  flush = createFlusher({ scope, book, rows, pusher });
+  const isLegacyOwner = () => {
+    const current = active.get();
+    return !!current && settleLegacyOwner(ls, lastUidAtStart, current) === current;
+  };
+  const sync = createSync({ scope, book, rows, pusher, flush, device, ls, getUid: active.get, native, isLegacyOwner });
+  const api = createFacade({ sync, flush, book, vault, active, native, win });
+  const veloraAuth = createAuthFacade({ client, vault, active, config, native, location: win.location });
+
+  return { api, veloraAuth, supa: client, vault, flush, ls, device, scope, book };
+}

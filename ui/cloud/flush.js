@@ -1,0 +1,62 @@
+// The flush: pushes every pending key in the order it was first marked. One runs at a time.
+import { CONFLICT_DETAILS } from "./bookkeeping.js";
+import { isSyncedKey } from "./keys.js";
+import { hashValue } from "./quick-hash.js";
+
+export function createFlusher({ scope, book, rows, pusher }) {
+  let running = null;
+
+  async function pushKey(key) {
+    const mark = scope.writeMark(key);
+    const value = await scope.localGet(key);
+    if (value === null) {
+      pusher.cleanIfUnchanged(key, mark);
+      return { ok: true };
+    }
+    const hash = hashValue(value);
+    // Refused as too large before: it stays pending, and the keys after it still go out.
+    if (pusher.isTooLarge(key, hash)) return { ok: false, tooLarge: true };
+
+    const seen = await rows.read(key);
+    const cloudSeenAt = book.getMeta(key).cloudUpdatedAt;
+    if (!seen.error && seen.row && seen.row.value != null && cloudSeenAt !== 0) {
+      if (Date.parse(seen.row.updated_at) > cloudSeenAt) {
+        console.warn(`[conflict] ${key}: baska cihazda degisiklik yapilmis. Yerel surum tercih ediliyor.`);
+        book.logConflict(key, "local-wins", CONFLICT_DETAILS["local-wins"]);
+      }
+    }
+
+    const result = await pusher.push(key, value, hash, mark);
+    if (result.ok) console.log(`[sync] ${key} buluta gonderildi`);
+    else console.warn(`[sync] ${key} basarisiz: ${result.error?.message ?? result.error}`);
+    return result;
+  }
+
+  async function run() {
+    const keys = book.getDirtyKeys();
+    if (keys.length === 0) return;
+    console.log(`[sync] ${keys.length} bekleyen kayit senkronize ediliyor...`);
+    for (const key of keys) {
+      if (!isSyncedKey(key)) {
+        book.markClean(key);
+        continue;
+      }
+      const result = await pushKey(key);
+      // A failed push holds back every later key, except a value refused for its size: that one
+      // would fail the same way forever.
+      if (!result.ok && !result.tooLarge) return;
+    }
+  }
+
+  return {
+    /** `syncDirtyKeys`: a call while a flush runs gets the running one. */
+    syncDirtyKeys() {
+      if (!running) {
+        running = run().finally(() => {
+          running = null;
+        });
+      }
+      return running;
+    },
+  };
+}

@@ -1,0 +1,48 @@
+// Starts the storage facade, sync and account vault for this page and publishes `api`,
+// `veloraAuth` and `supa` on the window.
+import { createCloud } from "./cloud.js";
+import { installFlushTriggers, scheduleFirstFlush } from "./flush-triggers.js";
+
+export const VALUE_TOO_LARGE_EVENT = "velora:value-too-large";
+
+/**
+ * Reads VELORA_CONFIG, the backend library loaded as `supabase` and the host bridge
+ * `veloraNative`. Gives { api, veloraAuth, supa }, or null (and publishes nothing) when the
+ * configuration or the library is missing.
+ */
+export function startCloud(win = window) {
+  const config = win.VELORA_CONFIG;
+  if (!config) {
+    console.log("[cloud-api] config bulunamadi");
+    return null;
+  }
+  if (typeof win.supabase?.createClient !== "function") {
+    console.log("[cloud-api] supabase SDK yuklenmedi");
+    return null;
+  }
+  const isOnline = () => win.navigator.onLine !== false;
+  const cloud = createCloud({
+    config,
+    createClient: win.supabase.createClient,
+    native: win.veloraNative ?? null,
+    getStorage: () => win.localStorage,
+    getIndexedDB: () => win.indexedDB,
+    win,
+    isOnline,
+    reload: () => win.location.reload(),
+    onTooLarge: (key) => win.dispatchEvent(new win.CustomEvent(VALUE_TOO_LARGE_EVENT, { detail: { key } })),
+    listenStorage: (handler) =>
+      win.addEventListener("storage", (event) => {
+        if (event.storageArea === win.localStorage) handler(event);
+      }),
+  });
+  const flush = () => cloud.flush.syncDirtyKeys();
+  installFlushTriggers({ flush, isOnline, onOnline: (handler) => win.addEventListener("online", handler), timers: win });
+
+  win.api = cloud.api;
+  win.veloraAuth = cloud.veloraAuth;
+  win.supa = cloud.supa;
+
+  scheduleFirstFlush({ flush, isOnline, timers: win });
+  return { api: cloud.api, veloraAuth: cloud.veloraAuth, supa: cloud.supa };
+}
