@@ -91,6 +91,8 @@ export function showToast(first, actionLabel, onAction, timeout, options) {
     const action = element(doc, "button", "toast-action", t.actionLabel);
     action.type = "button";
     action.addEventListener("click", () => {
+      // A second press while the toast leaves must not run the action (an undo) twice.
+      if (dismissed) return;
       dismiss();
       t.onAction();
     });
