@@ -26,13 +26,17 @@ function bindBeforeGate(win) {
 export function startWorkspace(win = globalThis.window) {
   const doc = win.document;
   bindBeforeGate(win);
-  return runStartSequence({
+  const started = runStartSequence({
     isLoggedIn: () => win.veloraAuth.isLoggedIn(),
     startMemorySaver: () => startMemorySaver(win),
     ensureUserScopedCache: () => ensureUserScopedCache(win.veloraAuth, win.localStorage),
     loadSettings: () => loadSettings(win.api),
     applySettings: () => applySettings(doc),
-    loadNotes: () => migrateLegacyIfNeeded(win.api),
+    loadNotes: async () => {
+      await migrateLegacyIfNeeded(win.api);
+      // Start-up timing marks, read by the benchmarks and the browser's performance panel.
+      win.performance.mark("velora:notes-loaded");
+    },
     rememberSignature: () => {
       notesState.lastSignature = sectionsSignature(notesState.sections);
     },
@@ -42,4 +46,8 @@ export function startWorkspace(win = globalThis.window) {
     whenGuideClosed: (run) => whenGuideClosed(doc, run),
     onPageHide: (listener) => win.addEventListener("pagehide", listener),
   });
+  started.then((signedIn) => {
+    if (signedIn) win.performance.mark("velora:ready");
+  });
+  return started;
 }
