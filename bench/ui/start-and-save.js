@@ -95,7 +95,11 @@ try {
   };
   const saves = { offline: [], online: [] };
   await context.setOffline(true);
-  for (let i = 0; i < RUNS; i += 1) saves.offline.push(await persistOnce());
+  for (let i = 0; i < RUNS; i += 1) {
+    saves.offline.push(await persistOnce());
+    // A failed push retries after 3 s; let that flush finish outside the next measurement.
+    await page.waitForTimeout(8000);
+  }
   await context.setOffline(false);
   await page.evaluate(() => window.api.syncNow());
   for (let i = 0; i < RUNS; i += 1) saves.online.push(await persistOnce());
