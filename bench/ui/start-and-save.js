@@ -50,6 +50,18 @@ try {
   const session = await page.evaluate(() => localStorage.getItem("velora_auth_active_token"));
 
   const notesLoadedAt = (p) => p.evaluate(() => performance.getEntriesByName("velora:notes-loaded")[0]?.startTime);
+  // Where a start's time goes: the entry module's run, and the backend read of the notes row.
+  const startParts = (p) =>
+    p.evaluate(() => {
+      const row = performance
+        .getEntriesByType("resource")
+        .find((e) => e.name.includes("/rest/v1/kv_store") && e.name.includes("key=eq.sections"));
+      return {
+        entry: performance.getEntriesByName("velora:workspace-start")[0]?.startTime,
+        rowStart: row?.startTime,
+        rowEnd: row?.responseEnd,
+      };
+    });
   const waitLoaded = (p) =>
     p.waitForFunction(() => performance.getEntriesByName("velora:notes-loaded").length > 0, null, { timeout: 120000 });
 
@@ -70,10 +82,12 @@ try {
 
   // A later start: the device copy exists and matches the backend row.
   const later = [];
+  let parts = null;
   for (let i = 0; i < RUNS; i += 1) {
     await page.reload();
     await waitLoaded(page);
     later.push(await notesLoadedAt(page));
+    parts = await startParts(page);
   }
   const count = await page.evaluate(async () => {
     const { notesState } = await import("./app/notes.js");
@@ -110,7 +124,7 @@ try {
   for (let i = 0; i < RUNS; i += 1) saves.online.push(await persistOnce());
 
   // Where the save time goes: serialising, hashing, the device store's copy of the value.
-  const parts = await page.evaluate(async () => {
+  const saveParts = await page.evaluate(async () => {
     const { quickHash } = await import("./cloud/quick-hash.js");
     const { notesState } = await import("./app/notes.js");
     const value = { sections: notesState.sections };
@@ -127,11 +141,14 @@ try {
   console.log(`notes loaded: ${count}`);
   console.log(`start, first after sign-in (value from the backend): ${fmt(first)}`);
   console.log(`start, later (device copy):                          ${fmt(later)}`);
+  console.log(
+    `  last later start: workspace module at ${parts.entry?.toFixed(0)} ms, notes row read ${parts.rowStart?.toFixed(0)}–${parts.rowEnd?.toFixed(0)} ms, notes loaded ${later.at(-1).toFixed(0)} ms`,
+  );
   console.log(`persistSections main thread, offline (hash + device write): ${fmt(saves.offline.map((s) => s.main))}`);
   console.log(`persistSections main thread, online (with upload):          ${fmt(saves.online.map((s) => s.main))}`);
   console.log(`persistSections wall time, offline: ${fmt(saves.offline.map((s) => s.wall))}`);
   console.log(
-    `one save's parts: JSON text ${parts.stringify.toFixed(0)} ms, hash ${parts.hash.toFixed(0)} ms, structured copy ${parts.clone.toFixed(0)} ms`,
+    `one save's parts: JSON text ${saveParts.stringify.toFixed(0)} ms, hash ${saveParts.hash.toFixed(0)} ms, structured copy ${saveParts.clone.toFixed(0)} ms`,
   );
 } finally {
   await browser.close();

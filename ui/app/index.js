@@ -25,6 +25,7 @@ function bindBeforeGate(win) {
 
 export function startWorkspace(win = globalThis.window) {
   const doc = win.document;
+  win.performance.mark("velora:workspace-start");
   bindBeforeGate(win);
   const started = runStartSequence({
     isLoggedIn: () => win.veloraAuth.isLoggedIn(),
