@@ -23,7 +23,7 @@ import { createVault } from "./vault.js";
  * or null; getStorage / getIndexedDB: local storage and the IndexedDB factory; win: the page's
  * window for the host fallbacks and its address; isOnline, reload; onTooLarge(key): a value the
  * backend refused as too large; listenStorage(handler): other windows' local-storage changes;
- * fetch: optional, for the backend client.
+ * fetch: optional, for the backend client; schedule: the timer for the retry after a failed push.
  */
 export function createCloud({
   config,
@@ -37,6 +37,7 @@ export function createCloud({
   onTooLarge,
   listenStorage = () => {},
   fetch,
+  schedule = (fn, ms) => setTimeout(fn, ms),
 }) {
   const ls = createLocalStorage(getStorage);
   const active = createActiveAccount();
@@ -72,7 +73,7 @@ export function createCloud({
     const current = active.get();
     return !!current && settleLegacyOwner(ls, lastUidAtStart, current) === current;
   };
-  const sync = createSync({ scope, book, rows, pusher, flush, device, ls, getUid: active.get, native, isLegacyOwner });
+  const sync = createSync({ scope, book, rows, pusher, flush, device, ls, getUid: active.get, native, isLegacyOwner, schedule });
   const api = createFacade({ sync, flush, book, vault, active, native, win });
   const veloraAuth = createAuthFacade({ client, vault, active, config, native, location: win.location });
 

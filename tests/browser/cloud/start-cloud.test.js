@@ -1,0 +1,146 @@
+// startCloud in Chromium: the published globals, the start without configuration or library,
+// the browser fallbacks of the host commands, and the reaction to another window's session change.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { startServer } from "../../support/server.js";
+import { launchBrowser } from "../../support/browser.js";
+
+let server;
+let browser;
+
+before(async () => {
+  server = await startServer();
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+const pageHtml = ({ config = true, library = true } = {}) => `<!doctype html>
+<html><head><meta charset="utf-8"><title>cloud</title>
+${library ? '<script src="/vendor/supabase.js"></script>' : ""}
+${config ? '<script>window.VELORA_CONFIG = { supabaseUrl: location.origin, supabaseKey: "test-key", oauthRedirect: "" };</script>' : ""}
+<script type="module">
+  import { startCloud } from "/cloud/index.js";
+  window.__started = startCloud();
+  window.__loadedAt = performance.timeOrigin;
+</script></head><body></body></html>`;
+
+/** Opens a test page served from the server's origin, so module imports resolve against build/ui. */
+async function openPage(context, options) {
+  const page = await context.newPage();
+  const logs = [];
+  page.on("console", (m) => logs.push(m.text()));
+  await page.route(`${server.url}/__cloud.html`, (route) =>
+    route.fulfill({ contentType: "text/html", body: pageHtml(options) }),
+  );
+  await page.goto(`${server.url}/__cloud.html`);
+  await page.waitForFunction(() => "__started" in window);
+  return { page, logs };
+}
+
+test("startCloud publishes api, veloraAuth and supa for a browser page", async () => {
+  const context = await browser.newContext();
+  const { page } = await openPage(context);
+  const seen = await page.evaluate(async () => ({
+    api: typeof window.api.load,
+    sameClient: window.veloraAuth.client === window.supa,
+    platform: window.api.platform,
+    pending: window.api.getPendingSyncCount(),
+    activeUid: window.veloraAuth.getActiveUid(),
+    loggedIn: await window.veloraAuth.isLoggedIn(),
+    returned: window.__started?.api === window.api,
+  }));
+  assert.deepEqual(seen, { api: "function", sameClient: true, platform: "web", pending: 0, activeUid: null, loggedIn: false, returned: true });
+  await context.close();
+});
+
+test("without configuration or library nothing is published", async () => {
+  const context = await browser.newContext();
+  for (const [options, line] of [
+    [{ config: false }, "[cloud-api] config bulunamadi"],
+    [{ library: false }, "[cloud-api] supabase SDK yuklenmedi"],
+  ]) {
+    const { page, logs } = await openPage(context, options);
+    assert.deepEqual(await page.evaluate(() => [typeof window.api, typeof window.veloraAuth, window.__started]), ["undefined", "undefined", null]);
+    assert.ok(logs.includes(line), logs.join("\n"));
+  }
+  await context.close();
+});
+
+test("browser fallbacks: backup download, backup file chooser, confirmation", async () => {
+  const context = await browser.newContext({ acceptDownloads: true });
+  const { page } = await openPage(context);
+
+  const [download, result] = await Promise.all([
+    page.waitForEvent("download"),
+    page.evaluate(() => window.api.exportBackup({ sections: [{ id: "s" }] })),
+  ]);
+  assert.match(download.suggestedFilename(), /^velora-yedek-\d{4}-\d\d-\d\dT\d\d-\d\d-\d\d\.json$/);
+  assert.deepEqual(result, { ok: true, filePath: download.suggestedFilename() });
+  const text = await new Promise((resolve) =>
+    download.createReadStream().then((s) => {
+      let out = "";
+      s.on("data", (c) => (out += c));
+      s.on("end", () => resolve(out));
+    }),
+  );
+  assert.equal(text, JSON.stringify({ sections: [{ id: "s" }] }, null, 2));
+
+  const cases = [
+    ["\uFEFF{\"sections\":[]}", { ok: true, data: { sections: [] }, fileName: "b.json" }],
+    ["{broken", /^Gecersiz yedek: /],
+  ];
+  for (const [content, want] of cases) {
+    const [chooser] = await Promise.all([
+      page.waitForEvent("filechooser"),
+      page.evaluate(() => {
+        window.__import = window.api.importBackup();
+      }),
+    ]);
+    await chooser.setFiles({ name: "b.json", mimeType: "application/json", buffer: Buffer.from(content) });
+    const got = await page.evaluate(() => window.__import);
+    if (want instanceof RegExp) {
+      assert.equal(got.ok, false);
+      assert.match(got.error, want);
+    } else assert.deepEqual(got, want);
+  }
+
+  assert.deepEqual(
+    await page.evaluate(async () => [await window.api.findBackups(), await window.api.autoBackup({}), await window.api.openBackupsFolder()]),
+    [{ ok: true, backups: [] }, { ok: false, unsupported: true }, { ok: false, unsupported: true }],
+  );
+
+  // The workspace publishes its confirmation window after the facade exists.
+  const answers = await page.evaluate(async () => {
+    window.VeloraConfirm = async (opts) => opts.title === "evet";
+    return [await window.api.confirm({ title: "evet" }), await window.api.confirm({ title: "hayir" })];
+  });
+  assert.deepEqual(answers, [true, false]);
+  page.once("dialog", (d) => {
+    assert.equal(d.message(), "Silinsin mi?\n\nGeri alinamaz");
+    d.accept();
+  });
+  assert.equal(
+    await page.evaluate(async () => {
+      delete window.VeloraConfirm;
+      return window.api.confirm({ message: "Silinsin mi?", detail: "Geri alinamaz" });
+    }),
+    true,
+  );
+  await context.close();
+});
+
+test("another window storing a session of another account reloads this window", async () => {
+  const context = await browser.newContext();
+  const { page: first } = await openPage(context);
+  const { page: second } = await openPage(context);
+  const loadedAt = await first.evaluate(() => window.__loadedAt);
+  const session = (uid) =>
+    JSON.stringify({ access_token: `t-${uid}`, refresh_token: "r", user: { id: uid, email: `${uid}@x.tr` } });
+  await second.evaluate((text) => localStorage.setItem("velora_auth_active_token", text), session("B"));
+  await first.waitForFunction((t) => window.__loadedAt !== t && "__started" in window, loadedAt);
+  await context.close();
+});
