@@ -1,0 +1,17 @@
+// Pure rules of the account menu.
+
+/** First character of the name, else of the e-mail, upper-cased; `fallback` when neither. */
+export function accountInitial(entry, fallback = "?") {
+  const source = String(entry?.name ?? "").trim() || String(entry?.email ?? "").trim();
+  const first = [...source][0];
+  return first ? first.toUpperCase() : fallback;
+}
+
+/** The entry the block shows: the first marked active, else the first. */
+export const activeAccount = (accounts) => accounts.find((a) => a?.active) ?? accounts[0] ?? null;
+
+/** The second line of a row: the name, when there is one that differs from the e-mail. */
+export function accountSecondLine(entry) {
+  const name = String(entry?.name ?? "");
+  return name && name !== entry?.email ? name : "";
+}

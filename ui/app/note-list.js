@@ -1,0 +1,67 @@
+// Markup of the notes and group cards of the section and group views. Built as one string per
+// redraw (every user text escaped) because a section may hold thousands of notes; the views attach
+// one delegated handler to the container instead of one per row.
+
+import { noteCount } from "./notes-rules.js";
+import { countWordsInHtml, filterNotes, formatCount, htmlToText, previewOf } from "./note-text.js";
+import { escapeHtml } from "./text.js";
+
+const UNTITLED = "Başlıksız";
+const DELETE_BUTTON = '<button class="note-delete" type="button" title="Sil" aria-label="Sil">×</button>';
+
+const emptyMessage = (lead, label) =>
+  `<div class="empty-message">${escapeHtml(lead)} <strong>"${escapeHtml(label)}"</strong> butonuna tıklayarak başlayın.</div>`;
+
+function rowHtml(item, index) {
+  const preview = previewOf(htmlToText(item.content));
+  return (
+    `<div class="note-row" role="button" tabindex="0" data-id="${escapeHtml(item.id)}" data-index="${index}">` +
+    `<span class="note-row-title">${escapeHtml(item.title || UNTITLED)}</span>` +
+    (preview ? `<span class="note-row-preview">${escapeHtml(preview)}</span>` : "") +
+    `${DELETE_BUTTON}</div>`
+  );
+}
+
+function cardHtml(item, index) {
+  return (
+    `<div class="note-card" role="button" tabindex="0" data-id="${escapeHtml(item.id)}" data-index="${index}">` +
+    `<div class="note-card-title">${escapeHtml(item.title || UNTITLED)}</div>` +
+    `<div class="note-card-meta">${formatCount(countWordsInHtml(item.content))} kelime</div>` +
+    `${DELETE_BUTTON}</div>`
+  );
+}
+
+/**
+ * The notes of a flat section or a group, filtered by the search text, as rows ("list" and any
+ * other type) or cards ("grid"). `emptyLead` opens the message shown when there are no notes.
+ */
+export function notesHtml(items, type, query, emptyLead) {
+  if (items.length === 0) return emptyMessage(emptyLead, "+ Yeni Öğe");
+  const shown = filterNotes(items, query);
+  if (shown.length === 0) return '<div class="empty-message">Aramanızla eşleşen öğe bulunamadı.</div>';
+  const grid = type === "grid";
+  const draw = grid ? cardHtml : rowHtml;
+  return `<div class="${grid ? "note-grid" : "note-rows"}">${shown.map(draw).join("")}</div>`;
+}
+
+/** Group cards in `sortOrder` order (a sorted copy; the stored order stays). */
+export function groupCardsHtml(groups) {
+  if (groups.length === 0) return emptyMessage("Bu bölümde henüz grup yok. Yukarıdaki", "+ Yeni Grup");
+  const sorted = [...groups].sort((a, b) => (a.sortOrder ?? 0) - (b.sortOrder ?? 0));
+  const cards = sorted.map(
+    (g) =>
+      `<div class="group-card" role="button" tabindex="0" data-id="${escapeHtml(g.id)}">` +
+      `<div class="group-card-title">${escapeHtml(g.name)}</div>` +
+      `<div class="group-card-meta">${formatCount(g.items?.length ?? 0)} öğe</div>` +
+      `${DELETE_BUTTON}</div>`,
+  );
+  return `<div class="note-grid">${cards.join("")}</div>`;
+}
+
+/** The header line under a section's name. */
+export function sectionSubtitle(section) {
+  if (section.structure === "grouped") {
+    return `${formatCount(section.groups?.length ?? 0)} grup · ${formatCount(noteCount(section))} not`;
+  }
+  return `${formatCount(noteCount(section))} not`;
+}
