@@ -1,0 +1,49 @@
+// Command line and environment of velora-server.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "auth/google_provider.h"
+#include "mail/smtp.h"
+#include "util/result.h"
+
+namespace velora {
+
+struct Config {
+  std::string listen_host = "127.0.0.1";
+  int listen_port = 8787;
+  std::filesystem::path data_dir;
+  std::string database_url;  // empty: SQLite in the data folder
+  std::optional<std::filesystem::path> ui_dir;
+  bool dev_oauth = false;
+
+  std::string public_url;  // empty: derived from the listen address
+  std::vector<std::string> redirect_urls;
+  SmtpSettings smtp;            // url empty: the outbox
+  GoogleSettings google;        // client_id empty: Google sign-in off
+  std::string publishable_key;  // empty: generated into the data folder
+  std::string jwt_secret;       // empty: read or generated
+  std::string jwt_secret_file;
+  size_t max_body_bytes = 64u << 20;
+  size_t threads = 128;
+  size_t db_pool = 16;
+  std::string csp_connect_src;  // extra connect-src sources for the served application
+};
+
+struct Invocation {
+  Config config;
+  bool help = false;
+};
+
+using Environment = std::function<const char*(const char*)>;
+
+Result<Invocation, std::string> parse_invocation(const std::vector<std::string>& args,
+                                                 const Environment& env);
+std::string help_text();
+
+}  // namespace velora

@@ -1,0 +1,47 @@
+// The authentication endpoints under /auth/v1 as the official client calls them.
+#pragma once
+
+#include <string>
+
+#include "auth/code_sign_in.h"
+#include "auth/oauth_flow.h"
+#include "auth/sessions.h"
+#include "http/reply.h"
+#include "util/text.h"
+
+namespace velora {
+
+struct AuthRequest {
+  std::string method;
+  std::string path;  // below /auth/v1, e.g. "/otp"
+  QueryParams query;
+  std::string_view body;
+  std::string bearer;  // the Authorization bearer value, if any
+};
+
+class AuthApi {
+ public:
+  AuthApi(Store& store, Sessions& sessions, CodeSignIn& codes, OAuthFlow& oauth)
+      : store_(store), sessions_(sessions), codes_(codes), oauth_(oauth) {}
+
+  Reply handle(const AuthRequest& request, Micros now);
+
+ private:
+  Reply otp(const AuthRequest& request, Micros now);
+  Reply verify(const AuthRequest& request, Micros now);
+  Reply token(const AuthRequest& request, Micros now);
+  Reply user(const AuthRequest& request, Micros now);
+  Reply logout(const AuthRequest& request, Micros now);
+  Reply authorize(const AuthRequest& request, Micros now);
+  Reply callback(const AuthRequest& request, Micros now);
+  Result<Caller, AuthError> signed_in_caller(const AuthRequest& request, Micros now);
+
+  Store& store_;
+  Sessions& sessions_;
+  CodeSignIn& codes_;
+  OAuthFlow& oauth_;
+};
+
+std::string auth_error_json(const AuthError& error);
+
+}  // namespace velora

@@ -1,0 +1,32 @@
+// The rules of one-time sign-in codes: six digits, valid for one hour, used once, dead after five
+// wrong tries, and at most one new code per address per minute.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "storage/store.h"
+
+namespace velora {
+
+struct CodeRules {
+  static constexpr int kDigits = 6;
+  static constexpr Micros kLifetime = 3600 * kSecond;
+  static constexpr Micros kResendInterval = 60 * kSecond;
+  static constexpr int kMaxAttempts = 5;
+};
+
+std::string new_sign_in_code();
+// Codes are kept only as a keyed hash of address and code.
+std::string hash_sign_in_code(std::string_view secret, std::string_view email,
+                              std::string_view code);
+
+enum class CodeCheck { Accepted, Missing, Expired, Locked, Mismatch };
+CodeCheck check_sign_in_code(const std::optional<SignInCode>& stored, std::string_view code_hash,
+                             Micros now);
+
+// Whole seconds until the address may ask for another code (at least 1 while refused).
+int seconds_until_resend(Micros last_sent_at, Micros now);
+
+}  // namespace velora

@@ -1,0 +1,42 @@
+// A local stand-in for the identity provider (`--dev-oauth`): a page on this server asks for an
+// e-mail address and sends the browser back through the normal callback, so the whole sign-in
+// flow runs on one machine and in tests.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "auth/oauth_provider.h"
+#include "util/time.h"
+
+namespace velora {
+
+class DevProvider : public OAuthProvider {
+ public:
+  static constexpr const char* kPagePath = "/_dev/oauth/authorize";
+
+  explicit DevProvider(std::string public_url);
+
+  std::string authorize_url(const std::string& state, const std::string& callback_url,
+                            const QueryParams& extra) override;
+  Result<ProviderIdentity, std::string> exchange(const std::string& code,
+                                                 const std::string& callback_url) override;
+
+  std::string page(const std::string& state, const std::string& error) const;
+  // The address of the callback with a fresh code for this person, or an error for the page.
+  Result<std::string, std::string> approve(const std::string& email, const std::string& name,
+                                           const std::string& state, Micros now);
+
+ private:
+  struct Grant {
+    ProviderIdentity identity;
+    Micros expires_at;
+  };
+
+  std::string public_url_;
+  std::mutex mutex_;
+  std::map<std::string, Grant> grants_;  // by code
+};
+
+}  // namespace velora

@@ -1,0 +1,276 @@
+#include "http/server.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "http/outbox_page.h"
+#include "rest/rest_error.h"
+#include "util/crypto.h"
+#include "util/text.h"
+
+namespace velora {
+namespace {
+
+constexpr const char* kDevPageCsp =
+    "default-src 'none'; style-src 'unsafe-inline'; base-uri 'none'; frame-ancestors 'none'";
+
+constexpr const char* kAllowedHeaders =
+    "authorization, x-client-info, apikey, content-type, accept, accept-profile, content-profile, "
+    "prefer, range, x-supabase-api-version, x-retry-count";
+
+bool starts_with(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
+
+bool from_loopback(const httplib::Request& req) {
+  const std::string& a = req.remote_addr;
+  return starts_with(a, "127.") || a == "::1" || starts_with(a, "::ffff:127.");
+}
+
+void apply(const Reply& reply, httplib::Response& res) {
+  res.status = reply.status;
+  for (const auto& [name, value] : reply.headers) res.set_header(name, value);
+  if (!reply.body.empty()) res.set_content(reply.body, reply.content_type);
+}
+
+QueryParams query_of(const httplib::Request& req) {
+  QueryParams out;
+  out.reserve(req.params.size());
+  for (const auto& [k, v] : req.params) out.emplace_back(k, v);
+  return out;
+}
+
+std::string bearer_of(const httplib::Request& req) {
+  std::string auth = req.get_header_value("Authorization");
+  if (!starts_with_ci(auth, "bearer ")) return {};
+  return std::string(trim(std::string_view(auth).substr(7)));
+}
+
+bool is_area(const std::string& path, std::string_view area) {
+  return starts_with(path, area);
+}
+
+// The error body for responses the HTTP library made itself (body limit, malformed request).
+std::string library_error_body(const httplib::Request& req, int status) {
+  std::string message = status == 413   ? "Payload Too Large"
+                        : status == 404 ? "Not Found"
+                        : status == 400 ? "Bad Request"
+                                        : "Request failed";
+  if (is_area(req.path, "/auth/v1/"))
+    return auth_error_json(
+        {status, status == 413 ? "request_too_large" : "request_failed", message});
+  return rest_error_json(
+      {status, status == 413 ? "PGRST413" : "PGRST000", message, std::nullopt, std::nullopt});
+}
+
+}  // namespace
+
+std::string application_csp(const std::string& extra_connect_src) {
+  std::string connect = "'self'";
+  if (!extra_connect_src.empty()) connect += " " + extra_connect_src;
+  return "default-src 'self'; script-src 'self' 'wasm-unsafe-eval' 'unsafe-eval' blob:; "
+         "style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; font-src 'self' data:; "
+         "media-src 'self' blob: data:; worker-src 'self' blob:; connect-src " +
+         connect +
+         "; frame-src 'self' blob:; object-src 'none'; base-uri 'self'; form-action 'self'";
+}
+
+Result<int, std::string> HttpServer::bind(const std::string& host, int port) {
+  if (port == 0) {
+    int bound = server_.bind_to_any_port(host);
+    if (bound < 0) return fail("cannot listen on " + host);
+    return bound;
+  }
+  if (!server_.bind_to_port(host, port))
+    return fail("cannot listen on " + host + ":" + std::to_string(port));
+  return port;
+}
+
+Result<Done, std::string> HttpServer::install(const HttpSettings& settings, Services services) {
+  settings_ = settings;
+  services_.emplace(services);
+  size_t threads = settings.threads;
+  // The library owns and deletes the queue it gets from this factory.
+  server_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+  server_.set_tcp_nodelay(true);
+  server_.set_keep_alive_max_count(10000);
+  server_.set_keep_alive_timeout(5);
+  server_.set_payload_max_length(settings.max_body_bytes);
+  server_.set_default_headers({
+      {"Access-Control-Allow-Origin", "*"},
+      {"Access-Control-Expose-Headers", "Content-Range, Content-Location, Preference-Applied"},
+  });
+  for (const auto& [ext, type] : std::vector<std::pair<std::string, std::string>>{
+           {"mjs", "text/javascript"},
+           {"js", "text/javascript"},
+           {"wasm", "application/wasm"},
+           {"json", "application/json"},
+           {"webmanifest", "application/manifest+json"},
+           {"onnx", "application/octet-stream"},
+           {"woff2", "font/woff2"}}) {
+    server_.set_file_extension_and_mimetype_mapping(ext, type);
+  }
+  if (settings.ui_dir) {
+    httplib::Headers headers = {
+        {"Content-Security-Policy", application_csp(settings.csp_connect_src)},
+        {"X-Content-Type-Options", "nosniff"},
+        {"Referrer-Policy", "no-referrer"}};
+    if (!server_.set_mount_point("/", settings.ui_dir->string(), headers))
+      return fail("cannot serve " + settings.ui_dir->string() + ": not a folder");
+  }
+
+  auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+    dispatch(req, res);
+  };
+  server_.Get(".*", handler);
+  server_.Post(".*", handler);
+  server_.Put(".*", handler);
+  server_.Patch(".*", handler);
+  server_.Delete(".*", handler);
+  server_.Options(".*", [](const httplib::Request& req, httplib::Response& res) {
+    std::string requested = req.get_header_value("Access-Control-Request-Headers");
+    bool plain = !requested.empty();
+    for (unsigned char c : requested)
+      plain = plain && (std::isalnum(c) || c == '-' || c == '_' || c == ',' || c == ' ');
+    res.status = 204;
+    res.set_header("Access-Control-Allow-Methods", "GET, HEAD, POST, PUT, PATCH, DELETE, OPTIONS");
+    res.set_header("Access-Control-Allow-Headers", plain ? requested : kAllowedHeaders);
+    res.set_header("Access-Control-Max-Age", "86400");
+  });
+  server_.set_error_handler(
+      httplib::Server::HandlerWithResponse([](const httplib::Request& req, httplib::Response& res) {
+        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        res.set_content(library_error_body(req, res.status), "application/json; charset=utf-8");
+        return httplib::Server::HandlerResponse::Handled;
+      }));
+  server_.set_exception_handler(
+      [](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
+        std::string what = "unknown error";
+        try {
+          if (ep) std::rethrow_exception(ep);
+        } catch (const std::exception& e) {
+          what = e.what();
+        } catch (...) {
+        }
+        std::fprintf(stderr, "velora-server: internal error on %s %s: %s\n", req.method.c_str(),
+                     req.path.c_str(), what.c_str());
+        res.status = 500;
+        res.set_content(
+            is_area(req.path, "/auth/v1/")
+                ? auth_error_json({500, "unexpected_failure", "Internal error"})
+                : rest_error_json({500, "XX000", "Internal error", std::nullopt, std::nullopt}),
+            "application/json; charset=utf-8");
+      });
+  return Done{};
+}
+
+void HttpServer::run() {
+  server_.listen_after_bind();
+}
+
+void HttpServer::dispatch(const httplib::Request& req, httplib::Response& res) {
+  const std::string& path = req.path;
+  if (is_area(path, "/rest/v1/")) return serve_rest(req, res);
+  if (is_area(path, "/auth/v1/")) return serve_auth(req, res);
+  if (path == "/_dev/mail" && settings_.outbox_dir && from_loopback(req) &&
+      (req.method == "GET" || req.method == "HEAD")) {
+    res.set_header("Content-Security-Policy", kDevPageCsp);
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(outbox_page(*settings_.outbox_dir), "text/html; charset=utf-8");
+    return;
+  }
+  if (path == DevProvider::kPagePath && services_->dev_provider && from_loopback(req))
+    return serve_dev_oauth(req, res);
+  res.status = 404;
+  res.set_content(rest_error_json({404, "PGRST125", "Invalid path specified in request URL",
+                                   std::nullopt, std::nullopt}),
+                  "application/json; charset=utf-8");
+}
+
+namespace {
+
+// Missing key: 400; wrong key: 401.
+std::optional<Reply> key_problem(const httplib::Request& req, const std::string& key, bool auth) {
+  std::string given = req.get_header_value("apikey");
+  if (given.empty()) {
+    if (auth)
+      return Reply{400, auth_error_json({400, "no_api_key", "No API key found in request"})};
+    return Reply{400, rest_error_json({400, "PGRST000", "No API key found in request", std::nullopt,
+                                       "No `apikey` request header was found."})};
+  }
+  if (!constant_time_equal(given, key)) {
+    if (auth) return Reply{401, auth_error_json({401, "invalid_api_key", "Invalid API key"})};
+    return Reply{401, rest_error_json({401, "PGRST000", "Invalid API key", std::nullopt,
+                                       "Double check the publishable key."})};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void HttpServer::serve_rest(const httplib::Request& req, httplib::Response& res) {
+  if (auto problem = key_problem(req, settings_.publishable_key, false))
+    return apply(*problem, res);
+  std::string table = req.path.substr(std::string_view("/rest/v1/").size());
+  Micros now = now_micros();
+  std::string token = bearer_of(req);
+  if (token.empty() || token == settings_.publishable_key)
+    return apply(Reply{401, rest_error_json({401, "42501", "permission denied for table " + table,
+                                             std::nullopt, "Sign in first."})},
+                 res);
+  auto caller = services_->sessions.authenticate(token, now);
+  if (!caller) {
+    bool expired = caller.error().message.find("expired") != std::string::npos;
+    return apply(Reply{401, rest_error_json({401, expired ? "PGRST303" : "PGRST301",
+                                             expired ? "JWT expired" : "JWT could not be verified",
+                                             std::nullopt, std::nullopt})},
+                 res);
+  }
+  RestRequest request{req.method,
+                      table,
+                      query_of(req),
+                      req.get_header_value("Prefer"),
+                      req.get_header_value("Accept"),
+                      req.body,
+                      *caller};
+  apply(services_->rest.handle(request, now), res);
+}
+
+void HttpServer::serve_auth(const httplib::Request& req, httplib::Response& res) {
+  std::string sub = req.path.substr(std::string_view("/auth/v1").size());
+  // Browsers reach these two by navigation, which carries no key.
+  bool navigation = sub == "/authorize" || sub == "/callback";
+  if (!navigation)
+    if (auto problem = key_problem(req, settings_.publishable_key, true))
+      return apply(*problem, res);
+  AuthRequest request{req.method, sub, query_of(req), req.body, bearer_of(req)};
+  apply(services_->auth.handle(request, now_micros()), res);
+  if (navigation) res.set_header("Cache-Control", "no-store");
+}
+
+void HttpServer::serve_dev_oauth(const httplib::Request& req, httplib::Response& res) {
+  DevProvider& dev = *services_->dev_provider;
+  res.set_header("Content-Security-Policy", kDevPageCsp);
+  res.set_header("Cache-Control", "no-store");
+  if (req.method == "POST") {
+    std::string email, name, state;
+    for (const auto& [k, v] : parse_form(req.body)) {
+      if (k == "email") email = v;
+      if (k == "name") name = v;
+      if (k == "state") state = v;
+    }
+    auto next = dev.approve(email, name, state, now_micros());
+    if (next) {
+      res.status = 303;
+      res.set_header("Location", *next);
+      return;
+    }
+    res.status = 400;
+    res.set_content(dev.page(state, next.error()), "text/html; charset=utf-8");
+    return;
+  }
+  std::string state = req.get_param_value("state");
+  res.set_content(dev.page(state, ""), "text/html; charset=utf-8");
+}
+
+}  // namespace velora

@@ -1,0 +1,234 @@
+#include "rest/query.h"
+
+#include <charconv>
+
+#include "util/text.h"
+
+namespace velora {
+namespace {
+
+RestError parse_error(std::string_view what) {
+  return {400, "PGRST100", "failed to parse " + std::string(what), std::nullopt, std::nullopt};
+}
+
+bool is_uuid(std::string_view s) {
+  if (s.size() != 36) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      if (c != '-') return false;
+    } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<int64_t> non_negative(std::string_view s) {
+  int64_t n = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+  if (ec != std::errc() || end != s.data() + s.size() || n < 0) return std::nullopt;
+  return n;
+}
+
+// "(a,b,\"c,d\")" -> a | b | c,d
+std::optional<std::vector<std::string>> parse_list(std::string_view s) {
+  if (s.size() < 2 || s.front() != '(' || s.back() != ')') return std::nullopt;
+  s = s.substr(1, s.size() - 2);
+  std::vector<std::string> out;
+  if (s.empty()) return out;
+  std::string current;
+  bool quoted = false;
+  bool was_quoted = false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (quoted) {
+      if (c == '\\' && i + 1 < s.size()) {
+        current += s[++i];
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        current += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+      was_quoted = true;
+    } else if (c == ',') {
+      out.push_back(was_quoted ? current : std::string(trim(current)));
+      current.clear();
+      was_quoted = false;
+    } else {
+      current += c;
+    }
+  }
+  if (quoted) return std::nullopt;
+  out.push_back(was_quoted ? current : std::string(trim(current)));
+  return out;
+}
+
+std::optional<FilterOp> operator_named(std::string_view name) {
+  if (name == "eq") return FilterOp::Eq;
+  if (name == "neq") return FilterOp::Neq;
+  if (name == "gt") return FilterOp::Gt;
+  if (name == "gte") return FilterOp::Gte;
+  if (name == "lt") return FilterOp::Lt;
+  if (name == "lte") return FilterOp::Lte;
+  if (name == "is") return FilterOp::IsNull;
+  if (name == "in") return FilterOp::In;
+  return std::nullopt;
+}
+
+Result<Filter, RestError> parse_filter(const Column& column, std::string_view text) {
+  std::string_view rest = text;
+  Filter f{&column, FilterOp::Eq, false, {}};
+  if (rest.substr(0, 4) == "not.") {
+    f.negated = true;
+    rest.remove_prefix(4);
+  }
+  auto dot = rest.find('.');
+  if (dot == std::string_view::npos) return fail(parse_error("filter (" + std::string(text) + ")"));
+  auto op = operator_named(rest.substr(0, dot));
+  if (!op) return fail(parse_error("filter (" + std::string(text) + ")"));
+  f.op = *op;
+  std::string_view operand = rest.substr(dot + 1);
+  if (f.op == FilterOp::IsNull) {
+    if (ascii_lower(operand) != "null")
+      return fail(parse_error("filter (" + std::string(text) + ")"));
+    return f;
+  }
+  if (column.type == ColumnType::Json)
+    return fail(RestError{400, "42883", "operator does not exist: json = unknown", std::nullopt,
+                          "No operator matches the given name and argument types."});
+  std::vector<std::string> operands;
+  if (f.op == FilterOp::In) {
+    auto list = parse_list(operand);
+    if (!list) return fail(parse_error("filter (" + std::string(text) + ")"));
+    operands = std::move(*list);
+  } else {
+    operands.emplace_back(operand);
+  }
+  for (const auto& o : operands) {
+    auto v = typed_value(column, o);
+    if (!v) return fail(v.error());
+    f.values.push_back(std::move(*v));
+  }
+  return f;
+}
+
+Result<std::vector<const Column*>, RestError> column_list(const Table& table, std::string_view text,
+                                                          bool star) {
+  std::vector<const Column*> out;
+  if (star && (text.empty() || text == "*")) {
+    for (const auto& c : table.columns) out.push_back(&c);
+    return out;
+  }
+  for (auto part : split(text, ',')) {
+    part = trim(part);
+    if (part.size() >= 2 && part.front() == '"' && part.back() == '"')
+      part = part.substr(1, part.size() - 2);
+    if (star && part == "*") {
+      for (const auto& c : table.columns) out.push_back(&c);
+      continue;
+    }
+    const Column* c = table.find(part);
+    if (!c) return fail(unknown_column(table, part));
+    out.push_back(c);
+  }
+  return out;
+}
+
+Result<Done, RestError> parse_order(const Table& table, std::string_view text,
+                                    std::vector<OrderBy>& out) {
+  for (auto term : split(text, ',')) {
+    auto parts = split(term, '.');
+    const Column* c = table.find(parts[0]);
+    if (!c) return fail(unknown_column(table, parts[0]));
+    if (c->type == ColumnType::Json)
+      return fail(RestError{400, "42883", "could not identify an ordering operator for type json",
+                            std::nullopt, std::nullopt});
+    OrderBy o{c, false, std::nullopt};
+    for (size_t i = 1; i < parts.size(); ++i) {
+      if (parts[i] == "asc")
+        o.descending = false;
+      else if (parts[i] == "desc")
+        o.descending = true;
+      else if (parts[i] == "nullsfirst")
+        o.nulls_first = true;
+      else if (parts[i] == "nullslast")
+        o.nulls_first = false;
+      else
+        return fail(parse_error("order (" + std::string(term) + ")"));
+    }
+    out.push_back(o);
+  }
+  return Done{};
+}
+
+}  // namespace
+
+RestError unknown_column(const Table& table, std::string_view column) {
+  return {400, "42703",
+          "column " + std::string(table.name) + "." + std::string(column) + " does not exist",
+          std::nullopt, std::nullopt};
+}
+
+Result<Value, RestError> typed_value(const Column& column, const std::string& text) {
+  switch (column.type) {
+    case ColumnType::Uuid:
+      if (!is_uuid(text))
+        return fail(RestError{400, "22P02", "invalid input syntax for type uuid: \"" + text + "\"",
+                              std::nullopt, std::nullopt});
+      return Value(ascii_lower(text));
+    case ColumnType::Timestamp: {
+      auto t = parse_timestamp(trim(text));
+      if (!t)
+        return fail(
+            RestError{400, "22007",
+                      "invalid input syntax for type timestamp with time zone: \"" + text + "\"",
+                      std::nullopt, std::nullopt});
+      return Value(Timestamp{*t});
+    }
+    case ColumnType::Text:
+    case ColumnType::Json:
+      return Value(text);
+  }
+  return Value(text);
+}
+
+Result<ParsedQuery, RestError> parse_query(const Table& table, const QueryParams& params) {
+  ParsedQuery q;
+  bool has_select = false;
+  for (const auto& [name, value] : params) {
+    if (name == "select") {
+      auto cols = column_list(table, value, true);
+      if (!cols) return fail(cols.error());
+      q.select = std::move(*cols);
+      has_select = true;
+    } else if (name == "order") {
+      if (auto r = parse_order(table, value, q.order); !r) return fail(r.error());
+    } else if (name == "limit" || name == "offset") {
+      auto n = non_negative(value);
+      if (!n) return fail(parse_error(name + " (" + value + ")"));
+      (name == "limit" ? q.limit : q.offset) = *n;
+    } else if (name == "on_conflict") {
+      auto cols = column_list(table, value, false);
+      if (!cols) return fail(cols.error());
+      q.on_conflict = std::move(*cols);
+    } else if (name == "columns") {
+      auto cols = column_list(table, value, false);
+      if (!cols) return fail(cols.error());
+      q.columns = std::move(*cols);
+    } else {
+      const Column* c = table.find(name);
+      if (!c) return fail(unknown_column(table, name));
+      auto f = parse_filter(*c, value);
+      if (!f) return fail(f.error());
+      q.filters.push_back(Condition{{std::move(*f)}});
+    }
+  }
+  if (!has_select)
+    for (const auto& c : table.columns) q.select.push_back(&c);
+  return q;
+}
+
+}  // namespace velora

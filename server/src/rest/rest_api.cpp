@@ -1,0 +1,180 @@
+#include "rest/rest_api.h"
+
+#include "rest/access.h"
+#include "rest/prefer.h"
+#include "rest/query.h"
+#include "rest/rows.h"
+
+namespace velora {
+namespace {
+
+constexpr std::string_view kSingleObject = "application/vnd.pgrst.object+json";
+
+Reply error_reply(const RestError& e) {
+  return Reply{e.status, rest_error_json(e)};
+}
+
+RestError store_error(const Table& table, const StoreError& e) {
+  switch (e.kind) {
+    case StoreError::Kind::Conflict:
+      return {
+          409, "23505",
+          "duplicate key value violates unique constraint \"" + std::string(table.name) + "_pkey\"",
+          std::nullopt, std::nullopt};
+    case StoreError::Kind::NotNull:
+      return {400, "23502", "null value violates not-null constraint", std::nullopt, std::nullopt};
+    case StoreError::Kind::Invalid:
+      return {400, "22023", "invalid value", std::nullopt, std::nullopt};
+    case StoreError::Kind::Unavailable:
+      return {503, "PGRST000", "Database connection error", std::nullopt, std::nullopt};
+    case StoreError::Kind::Internal:
+      break;
+  }
+  return {500, "XX000", "Database error", std::nullopt, std::nullopt};
+}
+
+bool wants_single_object(const RestRequest& r) {
+  return r.accept.substr(0, kSingleObject.size()) == kSingleObject;
+}
+
+std::string content_range(size_t rows) {
+  return rows == 0 ? "*/*" : "0-" + std::to_string(rows - 1) + "/*";
+}
+
+// Rows as the client asked for them: an array, or exactly one object.
+Reply rows_reply(int status, const RestRequest& request, const std::vector<const Column*>& columns,
+                 const std::vector<Row>& rows) {
+  Reply reply;
+  reply.status = status;
+  if (wants_single_object(request)) {
+    if (rows.size() != 1)
+      return error_reply({406, "PGRST116", "Cannot coerce the result to a single JSON object",
+                          "The result contains " + std::to_string(rows.size()) + " rows",
+                          std::nullopt});
+    reply.body = render_object(columns, rows[0]);
+    reply.content_type = "application/vnd.pgrst.object+json; charset=utf-8";
+  } else {
+    reply.body = render_rows(columns, rows);
+  }
+  reply.headers.emplace_back("Content-Range", content_range(rows.size()));
+  return reply;
+}
+
+RestError not_null(const Table& table, const Column& column) {
+  return {400, "23502",
+          "null value in column \"" + std::string(column.name) + "\" of relation \"" +
+              std::string(table.name) + "\" violates not-null constraint",
+          std::nullopt, std::nullopt};
+}
+
+}  // namespace
+
+Reply RestApi::handle(const RestRequest& request, Micros now) {
+  const Table* table = find_table(request.table);
+  if (!table)
+    return error_reply(
+        {404, "PGRST205",
+         "Could not find the table 'public." + request.table + "' in the schema cache",
+         std::nullopt, std::nullopt});
+  if (request.method == "GET" || request.method == "HEAD") return select(*table, request);
+  if (request.method == "POST") return insert(*table, request, now);
+  if (request.method == "PATCH") return update(*table, request);
+  return error_reply(
+      {405, "PGRST117", "Unsupported HTTP method: " + request.method, std::nullopt, std::nullopt});
+}
+
+Reply RestApi::select(const Table& table, const RestRequest& request) {
+  auto query = parse_query(table, request.params);
+  if (!query) return error_reply(query.error());
+  SelectRequest select{&table,       query->select, query->filters,
+                       query->order, query->limit,  query->offset};
+  for (auto& c : read_scope(table, request.caller)) select.where.push_back(std::move(c));
+  auto rows = store_.select(select);
+  if (!rows) return error_reply(store_error(table, rows.error()));
+  return rows_reply(200, request, select.columns, *rows);
+}
+
+Reply RestApi::insert(const Table& table, const RestRequest& request, Micros now) {
+  auto query = parse_query(table, request.params);
+  if (!query) return error_reply(query.error());
+  Preferences prefer = parse_prefer(request.prefer);
+  auto body = parse_body(table, request.body, query->columns, prefer.missing_default);
+  if (!body) return error_reply(body.error());
+  if (auto done = complete_insert(table, request.caller, body->rows, now); !done)
+    return error_reply(done.error());
+
+  InsertRequest insert{&table, {}, {}, prefer.resolution.value_or(OnConflict::Fail), {}, {}, {}};
+  for (const auto& c : table.columns) insert.columns.push_back(&c);
+  for (auto& draft : body->rows) {
+    Row row;
+    for (size_t i = 0; i < draft.size(); ++i) {
+      Value v = draft[i] ? std::move(*draft[i]) : Value(nullptr);
+      if (is_null(v) && !table.columns[i].nullable)
+        return error_reply(not_null(table, table.columns[i]));
+      row.push_back(std::move(v));
+    }
+    insert.rows.push_back(std::move(row));
+  }
+  if (insert.on_conflict != OnConflict::Fail) {
+    auto target = query->on_conflict;
+    if (target.empty())
+      for (auto name : table.unique_key) target.push_back(table.find(name));
+    bool matches = target.size() == table.unique_key.size();
+    for (const auto* c : target) {
+      bool in_key = false;
+      for (auto name : table.unique_key) in_key = in_key || c->name == name;
+      matches = matches && in_key;
+    }
+    if (!matches)
+      return error_reply({400, "42P10",
+                          "there is no unique or exclusion constraint matching the ON CONFLICT "
+                          "specification",
+                          std::nullopt, std::nullopt});
+    insert.conflict_target = target;
+    for (const auto* c : body->given) {
+      bool in_target = false;
+      for (const auto* t : target) in_target = in_target || t == c;
+      if (!in_target) insert.merge_columns.push_back(c);
+    }
+  }
+  bool representation = prefer.return_mode == Preferences::Return::Representation;
+  if (representation) insert.returning = query->select;
+  if (insert.rows.empty())
+    return representation ? rows_reply(201, request, query->select, {}) : Reply{201, "", "", {}};
+  auto rows = store_.insert(insert);
+  if (!rows) return error_reply(store_error(table, rows.error()));
+  if (representation) return rows_reply(201, request, insert.returning, *rows);
+  return Reply{201, "", "", {{"Content-Range", "*/*"}}};
+}
+
+Reply RestApi::update(const Table& table, const RestRequest& request) {
+  auto query = parse_query(table, request.params);
+  if (!query) return error_reply(query.error());
+  Preferences prefer = parse_prefer(request.prefer);
+  auto body = parse_body(table, request.body, std::nullopt, true);
+  if (!body) return error_reply(body.error());
+  if (!body->single_object)
+    return error_reply(
+        {400, "PGRST102", "Empty or invalid json", "an update takes one object", std::nullopt});
+  UpdateRequest update{&table, {}, query->filters, {}};
+  for (const auto* c : body->given) {
+    Value v = std::move(*body->rows[0][column_index(table, c)]);
+    if (is_null(v) && !c->nullable) return error_reply(not_null(table, *c));
+    update.set.emplace_back(c, std::move(v));
+  }
+  auto scope = update_scope(table, request.caller, update.set);
+  if (!scope) return error_reply(scope.error());
+  for (auto& c : *scope) update.where.push_back(std::move(c));
+  bool representation = prefer.return_mode == Preferences::Return::Representation;
+  if (representation) update.returning = query->select;
+  std::vector<Row> rows;
+  if (!update.set.empty()) {
+    auto updated = store_.update(update);
+    if (!updated) return error_reply(store_error(table, updated.error()));
+    rows = std::move(*updated);
+  }
+  if (representation) return rows_reply(200, request, update.returning, rows);
+  return Reply{204, "", "", {{"Content-Range", content_range(rows.size())}}};
+}
+
+}  // namespace velora

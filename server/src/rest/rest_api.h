@@ -1,0 +1,37 @@
+// The REST tables over HTTP: select (GET/HEAD), insert and upsert (POST), update (PATCH).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "auth/sessions.h"
+#include "http/reply.h"
+#include "storage/store.h"
+#include "util/text.h"
+
+namespace velora {
+
+struct RestRequest {
+  std::string method;
+  std::string table;
+  QueryParams params;
+  std::string prefer;
+  std::string accept;
+  std::string_view body;
+  Caller caller;
+};
+
+class RestApi {
+ public:
+  explicit RestApi(Store& store) : store_(store) {}
+  Reply handle(const RestRequest& request, Micros now);
+
+ private:
+  Reply select(const Table& table, const RestRequest& request);
+  Reply insert(const Table& table, const RestRequest& request, Micros now);
+  Reply update(const Table& table, const RestRequest& request);
+
+  Store& store_;
+};
+
+}  // namespace velora

@@ -1,0 +1,382 @@
+#include "storage/sql_store.h"
+
+#include <nlohmann/json.hpp>
+
+#include "storage/sql_builder.h"
+#include "util/crypto.h"
+
+namespace velora {
+namespace {
+
+constexpr const char* kUserColumns =
+    "id, email, provider, providers, user_metadata, created_at, updated_at, email_confirmed_at, "
+    "last_sign_in_at";
+
+std::optional<Micros> optional_micros(const Value& v) {
+  if (is_null(v)) return std::nullopt;
+  return as_micros(v);
+}
+
+User user_from(const std::vector<Value>& r) {
+  User u;
+  u.id = text_or_empty(r[0]);
+  u.email = text_or_empty(r[1]);
+  u.provider = text_or_empty(r[2]);
+  u.providers = text_or_empty(r[3]);
+  u.user_metadata = text_or_empty(r[4]);
+  u.created_at = as_micros(r[5]);
+  u.updated_at = as_micros(r[6]);
+  u.email_confirmed_at = optional_micros(r[7]);
+  u.last_sign_in_at = optional_micros(r[8]);
+  return u;
+}
+
+Session session_from(const std::vector<Value>& r) {
+  return {text_or_empty(r[0]), text_or_empty(r[1]), text_or_empty(r[2]), as_micros(r[3]),
+          as_micros(r[4])};
+}
+
+std::string merge_metadata(const std::string& current, const std::string& update) {
+  auto base = nlohmann::ordered_json::parse(current, nullptr, false);
+  if (!base.is_object()) base = nlohmann::ordered_json::object();
+  auto extra = nlohmann::ordered_json::parse(update, nullptr, false);
+  if (extra.is_object())
+    for (auto& [k, v] : extra.items()) base[k] = v;
+  return base.dump();
+}
+
+std::string add_provider(const std::string& providers, const std::string& provider) {
+  std::string padded = "," + providers + ",";
+  if (padded.find("," + provider + ",") != std::string::npos) return providers;
+  return providers.empty() ? provider : providers + "," + provider;
+}
+
+}  // namespace
+
+SqlStore::SqlStore(ConnectionPool::Factory factory, size_t pool_size, Dialect dialect)
+    : pool_(std::move(factory), pool_size), dialect_(dialect) {}
+
+template <class T, class Body>
+StoreResult<T> SqlStore::read(Body&& body) {
+  auto lease = pool_.acquire();
+  if (!lease) return fail(lease.error());
+  return body(**lease);
+}
+
+template <class T, class Body>
+StoreResult<T> SqlStore::transact(Body&& body) {
+  auto lease = pool_.acquire();
+  if (!lease) return fail(lease.error());
+  Connection& c = **lease;
+  if (auto began = c.begin(); !began) return fail(began.error());
+  StoreResult<T> result = body(c);
+  if (!result) {
+    c.rollback();
+    return result;
+  }
+  if (auto done = c.commit(); !done) {
+    c.rollback();
+    return fail(done.error());
+  }
+  return result;
+}
+
+StoreResult<std::optional<User>> SqlStore::find_user(const std::string& id) {
+  return read<std::optional<User>>([&](Connection& c) -> StoreResult<std::optional<User>> {
+    auto r = c.run(std::string("SELECT ") + kUserColumns + " FROM auth_users WHERE id = ?", {id});
+    if (!r) return fail(r.error());
+    if (r->rows.empty()) return std::optional<User>();
+    return std::optional<User>(user_from(r->rows[0]));
+  });
+}
+
+StoreResult<std::optional<User>> SqlStore::find_user_by_email(const std::string& email) {
+  return read<std::optional<User>>([&](Connection& c) -> StoreResult<std::optional<User>> {
+    auto r =
+        c.run(std::string("SELECT ") + kUserColumns + " FROM auth_users WHERE email = ?", {email});
+    if (!r) return fail(r.error());
+    if (r->rows.empty()) return std::optional<User>();
+    return std::optional<User>(user_from(r->rows[0]));
+  });
+}
+
+StoreResult<User> SqlStore::sign_in_user(const std::string& email, const std::string& provider,
+                                         const std::string& metadata, Micros now) {
+  return transact<User>([&](Connection& c) -> StoreResult<User> {
+    auto created = c.run(
+        "INSERT INTO auth_users (id, email, provider, providers, user_metadata, created_at, "
+        "updated_at) VALUES (?, ?, ?, ?, '{}', ?, ?) ON CONFLICT (email) DO NOTHING",
+        {uuid_v4(), email, provider, provider, now, now});
+    if (!created) return fail(created.error());
+    auto found =
+        c.run(std::string("SELECT ") + kUserColumns + " FROM auth_users WHERE email = ?", {email});
+    if (!found) return fail(found.error());
+    if (found->rows.empty()) return fail(StoreError{StoreError::Kind::Internal, "user vanished"});
+    User user = user_from(found->rows[0]);
+    user.providers = add_provider(user.providers, provider);
+    user.user_metadata = merge_metadata(user.user_metadata, metadata);
+    if (!user.email_confirmed_at) user.email_confirmed_at = now;
+    user.last_sign_in_at = now;
+    user.updated_at = now;
+    auto updated = c.run(
+        "UPDATE auth_users SET providers = ?, user_metadata = ?, email_confirmed_at = ?, "
+        "last_sign_in_at = ?, updated_at = ? WHERE id = ?",
+        {user.providers, user.user_metadata, *user.email_confirmed_at, now, now, user.id});
+    if (!updated) return fail(updated.error());
+    return user;
+  });
+}
+
+StoreResult<CodeIssue> SqlStore::issue_code(const SignInCode& code, Micros not_after) {
+  return transact<CodeIssue>([&](Connection& c) -> StoreResult<CodeIssue> {
+    auto r = c.run(
+        "INSERT INTO auth_codes (email, code_hash, create_user, sent_at, expires_at, attempts) "
+        "VALUES (?, ?, ?, ?, ?, 0) ON CONFLICT (email) DO UPDATE SET code_hash = "
+        "excluded.code_hash, create_user = excluded.create_user, sent_at = excluded.sent_at, "
+        "expires_at = excluded.expires_at, attempts = 0 WHERE auth_codes.sent_at <= ?",
+        {code.email, code.code_hash, int64_t{code.create_user}, code.sent_at, code.expires_at,
+         not_after});
+    if (!r) return fail(r.error());
+    if (r->changes > 0) return CodeIssue{true, code.sent_at};
+    auto last = c.run("SELECT sent_at FROM auth_codes WHERE email = ?", {code.email});
+    if (!last) return fail(last.error());
+    return CodeIssue{false, last->rows.empty() ? 0 : as_micros(last->rows[0][0])};
+  });
+}
+
+StoreResult<std::optional<SignInCode>> SqlStore::find_code(const std::string& email) {
+  using Out = std::optional<SignInCode>;
+  return read<Out>([&](Connection& c) -> StoreResult<Out> {
+    auto r = c.run(
+        "SELECT email, code_hash, create_user, sent_at, expires_at, attempts FROM auth_codes "
+        "WHERE email = ?",
+        {email});
+    if (!r) return fail(r.error());
+    if (r->rows.empty()) return Out();
+    const auto& row = r->rows[0];
+    return Out(SignInCode{text_or_empty(row[0]), text_or_empty(row[1]), as_int(row[2]) != 0,
+                          as_micros(row[3]), as_micros(row[4]), static_cast<int>(as_int(row[5]))});
+  });
+}
+
+StoreResult<Done> SqlStore::count_failed_attempt(const std::string& email,
+                                                 const std::string& code_hash) {
+  return transact<Done>([&](Connection& c) -> StoreResult<Done> {
+    auto r =
+        c.run("UPDATE auth_codes SET attempts = attempts + 1 WHERE email = ? AND code_hash = ?",
+              {email, code_hash});
+    if (!r) return fail(r.error());
+    return Done{};
+  });
+}
+
+StoreResult<bool> SqlStore::consume_code(const std::string& email, const std::string& code_hash,
+                                         int max_attempts, Micros now) {
+  return transact<bool>([&](Connection& c) -> StoreResult<bool> {
+    auto r = c.run(
+        "DELETE FROM auth_codes WHERE email = ? AND code_hash = ? AND attempts < ? AND "
+        "expires_at > ?",
+        {email, code_hash, int64_t{max_attempts}, now});
+    if (!r) return fail(r.error());
+    return r->changes == 1;
+  });
+}
+
+StoreResult<Done> SqlStore::forget_code(const std::string& email) {
+  return transact<Done>([&](Connection& c) -> StoreResult<Done> {
+    auto r = c.run("DELETE FROM auth_codes WHERE email = ?", {email});
+    if (!r) return fail(r.error());
+    return Done{};
+  });
+}
+
+StoreResult<Done> SqlStore::create_session(const Session& s, const std::string& refresh_hash) {
+  return transact<Done>([&](Connection& c) -> StoreResult<Done> {
+    auto r = c.run(
+        "INSERT INTO auth_sessions (id, user_id, method, created_at, refreshed_at) VALUES (?, ?, "
+        "?, ?, ?)",
+        {s.id, s.user_id, s.method, s.created_at, s.refreshed_at});
+    if (!r) return fail(r.error());
+    r = c.run(
+        "INSERT INTO auth_refresh_tokens (token_hash, session_id, revoked, created_at) VALUES (?, "
+        "?, 0, ?)",
+        {refresh_hash, s.id, s.created_at});
+    if (!r) return fail(r.error());
+    return Done{};
+  });
+}
+
+StoreResult<std::optional<Session>> SqlStore::find_session(const std::string& id) {
+  using Out = std::optional<Session>;
+  return read<Out>([&](Connection& c) -> StoreResult<Out> {
+    auto r = c.run(
+        "SELECT id, user_id, method, created_at, refreshed_at FROM auth_sessions WHERE id = ?",
+        {id});
+    if (!r) return fail(r.error());
+    if (r->rows.empty()) return Out();
+    return Out(session_from(r->rows[0]));
+  });
+}
+
+namespace {
+StoreResult<Done> remove_session(Connection& c, const std::string& id) {
+  auto r = c.run("DELETE FROM auth_refresh_tokens WHERE session_id = ?", {id});
+  if (!r) return fail(r.error());
+  r = c.run("DELETE FROM auth_sessions WHERE id = ?", {id});
+  if (!r) return fail(r.error());
+  return Done{};
+}
+}  // namespace
+
+StoreResult<Rotation> SqlStore::rotate_refresh_token(const std::string& old_hash,
+                                                     const std::string& new_hash, Micros now) {
+  return transact<Rotation>([&](Connection& c) -> StoreResult<Rotation> {
+    auto found = c.run("SELECT session_id, revoked FROM auth_refresh_tokens WHERE token_hash = ?",
+                       {old_hash});
+    if (!found) return fail(found.error());
+    if (found->rows.empty()) return Rotation{Rotation::Outcome::NotFound, {}};
+    std::string session_id = text_or_empty(found->rows[0][0]);
+    auto revoked =
+        c.run("UPDATE auth_refresh_tokens SET revoked = 1 WHERE token_hash = ? AND revoked = 0",
+              {old_hash});
+    if (!revoked) return fail(revoked.error());
+    if (revoked->changes != 1) {
+      // A token that was already exchanged: whoever holds it may have stolen it.
+      auto removed = remove_session(c, session_id);
+      if (!removed) return fail(removed.error());
+      return Rotation{Rotation::Outcome::Reused, {}};
+    }
+    auto added = c.run(
+        "INSERT INTO auth_refresh_tokens (token_hash, session_id, revoked, created_at) VALUES (?, "
+        "?, 0, ?)",
+        {new_hash, session_id, now});
+    if (!added) return fail(added.error());
+    auto touched =
+        c.run("UPDATE auth_sessions SET refreshed_at = ? WHERE id = ?", {now, session_id});
+    if (!touched) return fail(touched.error());
+    auto session = c.run(
+        "SELECT id, user_id, method, created_at, refreshed_at FROM auth_sessions WHERE id = ?",
+        {session_id});
+    if (!session) return fail(session.error());
+    if (session->rows.empty()) return Rotation{Rotation::Outcome::NotFound, {}};
+    return Rotation{Rotation::Outcome::Rotated, session_from(session->rows[0])};
+  });
+}
+
+StoreResult<Done> SqlStore::delete_session(const std::string& id) {
+  return transact<Done>([&](Connection& c) { return remove_session(c, id); });
+}
+
+StoreResult<Done> SqlStore::delete_user_sessions(const std::string& user_id,
+                                                 const std::string& keep) {
+  return transact<Done>([&](Connection& c) -> StoreResult<Done> {
+    auto r = c.run(
+        "DELETE FROM auth_refresh_tokens WHERE session_id IN (SELECT id FROM auth_sessions WHERE "
+        "user_id = ? AND id <> ?)",
+        {user_id, keep});
+    if (!r) return fail(r.error());
+    r = c.run("DELETE FROM auth_sessions WHERE user_id = ? AND id <> ?", {user_id, keep});
+    if (!r) return fail(r.error());
+    return Done{};
+  });
+}
+
+StoreResult<Done> SqlStore::save_flow_code(const FlowCode& f) {
+  return transact<Done>([&](Connection& c) -> StoreResult<Done> {
+    auto r = c.run(
+        "INSERT INTO auth_flow_codes (code_hash, user_id, provider, challenge, method, "
+        "expires_at) VALUES (?, ?, ?, ?, ?, ?)",
+        {f.code_hash, f.user_id, f.provider, f.challenge, f.method, f.expires_at});
+    if (!r) return fail(r.error());
+    return Done{};
+  });
+}
+
+StoreResult<std::optional<FlowCode>> SqlStore::take_flow_code(const std::string& code_hash) {
+  using Out = std::optional<FlowCode>;
+  return transact<Out>([&](Connection& c) -> StoreResult<Out> {
+    auto r = c.run(
+        "DELETE FROM auth_flow_codes WHERE code_hash = ? RETURNING code_hash, user_id, provider, "
+        "challenge, method, expires_at",
+        {code_hash});
+    if (!r) return fail(r.error());
+    if (r->rows.empty()) return Out();
+    const auto& row = r->rows[0];
+    return Out(FlowCode{text_or_empty(row[0]), text_or_empty(row[1]), text_or_empty(row[2]),
+                        text_or_empty(row[3]), text_or_empty(row[4]), as_micros(row[5])});
+  });
+}
+
+StoreResult<std::vector<Row>> SqlStore::select(const SelectRequest& request) {
+  Statement st = build_select(request, dialect_);
+  return read<std::vector<Row>>([&](Connection& c) -> StoreResult<std::vector<Row>> {
+    auto r = c.run(st.sql, st.params);
+    if (!r) return fail(r.error());
+    return std::move(r->rows);
+  });
+}
+
+StoreResult<std::vector<Row>> SqlStore::insert(const InsertRequest& request) {
+  Statement st = build_insert(request, dialect_);
+  return transact<std::vector<Row>>([&](Connection& c) -> StoreResult<std::vector<Row>> {
+    auto r = c.run(st.sql, st.params);
+    if (!r) return fail(r.error());
+    return std::move(r->rows);
+  });
+}
+
+StoreResult<std::vector<Row>> SqlStore::update(const UpdateRequest& request) {
+  Statement st = build_update(request, dialect_);
+  return transact<std::vector<Row>>([&](Connection& c) -> StoreResult<std::vector<Row>> {
+    auto r = c.run(st.sql, st.params);
+    if (!r) return fail(r.error());
+    return std::move(r->rows);
+  });
+}
+
+std::vector<std::string> schema_statements(Dialect dialect) {
+  // Bookkeeping tables use portable types (ids as text, times as whole microseconds).
+  std::vector<std::string> out = {
+      "CREATE TABLE IF NOT EXISTS auth_users (id TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE, "
+      "provider TEXT NOT NULL, providers TEXT NOT NULL, user_metadata TEXT NOT NULL, created_at "
+      "BIGINT NOT NULL, updated_at BIGINT NOT NULL, email_confirmed_at BIGINT, last_sign_in_at "
+      "BIGINT)",
+      "CREATE TABLE IF NOT EXISTS auth_codes (email TEXT PRIMARY KEY, code_hash TEXT NOT NULL, "
+      "create_user BIGINT NOT NULL, sent_at BIGINT NOT NULL, expires_at BIGINT NOT NULL, "
+      "attempts BIGINT NOT NULL)",
+      "CREATE TABLE IF NOT EXISTS auth_sessions (id TEXT PRIMARY KEY, user_id TEXT NOT NULL, "
+      "method TEXT NOT NULL, created_at BIGINT NOT NULL, refreshed_at BIGINT NOT NULL)",
+      "CREATE INDEX IF NOT EXISTS auth_sessions_user ON auth_sessions (user_id)",
+      "CREATE TABLE IF NOT EXISTS auth_refresh_tokens (token_hash TEXT PRIMARY KEY, session_id "
+      "TEXT NOT NULL, revoked BIGINT NOT NULL, created_at BIGINT NOT NULL)",
+      "CREATE INDEX IF NOT EXISTS auth_refresh_tokens_session ON auth_refresh_tokens "
+      "(session_id)",
+      "CREATE TABLE IF NOT EXISTS auth_flow_codes (code_hash TEXT PRIMARY KEY, user_id TEXT NOT "
+      "NULL, provider TEXT NOT NULL, challenge TEXT NOT NULL, method TEXT NOT NULL, expires_at "
+      "BIGINT NOT NULL)",
+  };
+  if (dialect == Dialect::Postgres) {
+    out.push_back(
+        "CREATE TABLE IF NOT EXISTS kv_store (user_id uuid NOT NULL, key text NOT NULL, value "
+        "json, updated_at timestamptz NOT NULL DEFAULT now(), PRIMARY KEY (user_id, key))");
+    out.push_back(
+        "CREATE TABLE IF NOT EXISTS shares (id uuid PRIMARY KEY DEFAULT gen_random_uuid(), "
+        "sender_id uuid NOT NULL, receiver_email text NOT NULL, content_type text NOT NULL, "
+        "content_data json NOT NULL, message text, status text NOT NULL DEFAULT 'pending', "
+        "created_at timestamptz NOT NULL DEFAULT now())");
+  } else {
+    out.push_back(
+        "CREATE TABLE IF NOT EXISTS kv_store (user_id TEXT NOT NULL, key TEXT NOT NULL, value "
+        "TEXT, updated_at INTEGER NOT NULL, PRIMARY KEY (user_id, key))");
+    out.push_back(
+        "CREATE TABLE IF NOT EXISTS shares (id TEXT PRIMARY KEY, sender_id TEXT NOT NULL, "
+        "receiver_email TEXT NOT NULL, content_type TEXT NOT NULL, content_data TEXT NOT NULL, "
+        "message TEXT, status TEXT NOT NULL, created_at INTEGER NOT NULL)");
+  }
+  out.push_back("CREATE INDEX IF NOT EXISTS shares_sender ON shares (sender_id, created_at)");
+  out.push_back(
+      "CREATE INDEX IF NOT EXISTS shares_receiver ON shares (receiver_email, created_at)");
+  return out;
+}
+
+}  // namespace velora

@@ -1,0 +1,46 @@
+// Values passed to and read from the database.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "util/time.h"
+
+namespace velora {
+
+// A point in time for a column of the timestamp type (the engines store it differently).
+struct Timestamp {
+  Micros micros;
+  bool operator==(const Timestamp&) const = default;
+};
+
+// NULL, text (also uuid and JSON text), a whole number, or a timestamp.
+using Value = std::variant<std::nullptr_t, std::string, int64_t, Timestamp>;
+
+inline bool is_null(const Value& v) {
+  return std::holds_alternative<std::nullptr_t>(v);
+}
+inline const std::string* as_text(const Value& v) {
+  return std::get_if<std::string>(&v);
+}
+inline std::string text_or_empty(const Value& v) {
+  const auto* s = as_text(v);
+  return s ? *s : std::string();
+}
+int64_t as_int(const Value& v);  // 0 for NULL or text that is not a number
+Micros as_micros(const Value& v);
+
+struct StoreError {
+  enum class Kind {
+    Conflict,     // a unique key already exists
+    NotNull,      // a required column was NULL
+    Invalid,      // the database refused a value
+    Unavailable,  // no connection to the database
+    Internal,
+  };
+  Kind kind;
+  std::string message;
+};
+
+}  // namespace velora
