@@ -61,10 +61,21 @@ export function refreshToolbarState() {
 
 const refreshToolbarSoon = debounce(refreshToolbarState, TOOLBAR_STATE_MS);
 
+/**
+ * The selection's plain text wrapped in MARK. Built through the DOM: the engine's insert-HTML
+ * command would turn the element into a styled span, which the cleaner then strips.
+ */
 function highlightSelection() {
   const selection = globalThis.getSelection();
-  if (!selection || selection.isCollapsed) return;
-  exec("insertHTML", `<mark>${escapeHtml(selection.toString())}</mark>`);
+  if (!selection || selection.isCollapsed || !selection.rangeCount) return;
+  const range = selection.getRangeAt(0);
+  const mark = doc().createElement("mark");
+  mark.textContent = selection.toString();
+  range.deleteContents();
+  range.insertNode(mark);
+  range.selectNodeContents(mark);
+  selection.removeAllRanges();
+  selection.addRange(range);
 }
 
 function toggleBlock(tag) {

@@ -37,10 +37,7 @@ const CONFIG = {
   ALLOWED_URI_REGEXP: /^(?:https?:|mailto:|#|data:image\/|blob:)/i,
 };
 
-const purifiers = new WeakMap(); // window → its configured purifier
-
-function purifierFor(win) {
-  if (purifiers.has(win)) return purifiers.get(win);
+function configuredPurifier(win) {
   const p = createPurifier(win);
   p.addHook("uponSanitizeAttribute", (_node, data) => {
     if ((data.attrName === "href" || data.attrName === "src") && !allowedUrl(data.attrName, data.attrValue)) {
@@ -53,21 +50,31 @@ function purifierFor(win) {
       node.setAttribute("rel", "noopener noreferrer");
     }
   });
-  purifiers.set(win, p);
   return p;
 }
 
 /**
- * Cleans an HTML fragment for storage and display. Where no separate inert document can be made
- * for the work, the input comes back escaped as text, so that nothing in it can act.
+ * The cleaner working in `win`. Where no separate inert document can be made there for the work,
+ * it gives the input back escaped as text, so that nothing in it can act.
  */
-export function sanitizeHtml(html, win = globalThis.window) {
-  if (html === null || html === undefined || html === "") return "";
-  try {
-    const p = purifierFor(win);
-    if (!p.isSupported) return escapeHtml(html);
-    return p.sanitize(String(html), CONFIG);
-  } catch {
-    return escapeHtml(html);
-  }
+export function createSanitizer(win) {
+  let purifier = null;
+  return (html) => {
+    if (html === null || html === undefined || html === "") return "";
+    try {
+      purifier ??= configuredPurifier(win);
+      if (!purifier.isSupported) return escapeHtml(html);
+      return purifier.sanitize(String(html), CONFIG);
+    } catch {
+      return escapeHtml(html);
+    }
+  };
+}
+
+let pageSanitizer = null;
+
+/** Cleans an HTML fragment for storage and display in this page. */
+export function sanitizeHtml(html) {
+  pageSanitizer ??= createSanitizer(globalThis.window);
+  return pageSanitizer(html);
 }
