@@ -1,10 +1,13 @@
 // Pure rules of the account menu.
 
-/** First character of the name, else of the e-mail, upper-cased; `fallback` when neither. */
-export function accountInitial(entry, fallback = "?") {
+/**
+ * First character of the name, else of the e-mail, upper-cased by the interface language's rules
+ * (Turkish: i → İ); `fallback` when neither is known.
+ */
+export function accountInitial(entry, fallback = "?", locale = globalThis.VeloraI18n?.locale ?? "tr-TR") {
   const source = String(entry?.name ?? "").trim() || String(entry?.email ?? "").trim();
   const first = [...source][0];
-  return first ? first.toUpperCase() : fallback;
+  return first ? first.toLocaleUpperCase(locale) : fallback;
 }
 
 /** The entry the block shows: the first marked active, else the first. */

@@ -4,8 +4,10 @@ import { readdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { serveConfig } from "../app/app-page.js";
 
-/** The newest sign-in code mailed to `email`, waiting for it to arrive. */
-export async function codeFromOutbox(server, email, { after = 0, timeoutMs = 5000 } = {}) {
+const usedMails = new Set();
+
+/** The newest sign-in code mailed to `email` and not used yet, waiting for it to arrive. */
+export async function codeFromOutbox(server, email, { timeoutMs = 5000 } = {}) {
   const dir = path.join(server.dataDir, "outbox");
   const deadline = Date.now() + timeoutMs;
   while (Date.now() < deadline) {
@@ -17,10 +19,14 @@ export async function codeFromOutbox(server, email, { after = 0, timeoutMs = 500
     }
     for (const name of names) {
       const full = path.join(dir, name);
+      if (usedMails.has(full)) continue;
       const text = readFileSync(full, "utf8");
       if (!text.includes(`To: ${email}`)) continue;
       const code = text.match(/^\s+(\d{6,10})\s*$/m)?.[1];
-      if (code && name > String(after)) return { code, name };
+      if (code) {
+        usedMails.add(full);
+        return code;
+      }
     }
     await new Promise((r) => setTimeout(r, 50));
   }
@@ -37,7 +43,7 @@ const ready = (page) =>
 export async function signIn(page, server, email) {
   const sent = await page.evaluate((e) => window.veloraAuth.sendOtp(e), email);
   if (!sent.ok) throw new Error(`sendOtp: ${sent.error}`);
-  const { code } = await codeFromOutbox(server, email);
+  const code = await codeFromOutbox(server, email);
   const verified = await page.evaluate(([e, c]) => window.veloraAuth.verifyOtp(e, c), [email, code]);
   if (!verified.ok) throw new Error(`verifyOtp: ${verified.error}`);
   await page.reload();
