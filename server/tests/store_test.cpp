@@ -1,1 +1,201 @@
 #include <gtest/gtest.h>
+
+#include "test_stores.h"
+
+namespace velora {
+namespace {
+
+constexpr const char* kUid = "11111111-1111-4111-8111-111111111111";
+constexpr const char* kOther = "22222222-2222-4222-8222-222222222222";
+
+class StoreTest : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    holder_ = std::make_unique<testing::TestStore>(GetParam());
+    ASSERT_EQ(holder_->problem(), "");
+    store_ = holder_->get();
+  }
+
+  std::vector<const Column*> all(const Table& t) {
+    std::vector<const Column*> out;
+    for (const auto& c : t.columns) out.push_back(&c);
+    return out;
+  }
+
+  StoreResult<std::vector<Row>> upsert_kv(const std::string& user, const std::string& key,
+                                          const std::string& json, Micros at) {
+    const Table& t = kv_store_table();
+    InsertRequest r{&t,
+                    all(t),
+                    {{user, key, json, Timestamp{at}}},
+                    OnConflict::Merge,
+                    {t.find("user_id"), t.find("key")},
+                    {},
+                    {}};
+    return store_->insert(r);
+  }
+
+  std::vector<Row> read_kv(const std::string& user, const std::string& key) {
+    const Table& t = kv_store_table();
+    SelectRequest s{&t,
+                    {t.find("value"), t.find("updated_at")},
+                    {Condition{{Filter{t.find("user_id"), FilterOp::Eq, false, {user}}}},
+                     Condition{{Filter{t.find("key"), FilterOp::Eq, false, {key}}}}},
+                    {},
+                    std::nullopt,
+                    std::nullopt};
+    auto rows = store_->select(s);
+    EXPECT_TRUE(rows) << rows.error().message;
+    return rows ? *rows : std::vector<Row>{};
+  }
+
+  std::unique_ptr<testing::TestStore> holder_;
+  Store* store_ = nullptr;
+};
+
+TEST_P(StoreTest, KvRowsKeepTheSentTextAndTime) {
+  const std::string json = R"({"sections":[{"name":"Genel","ş":1.50}]})";
+  ASSERT_TRUE(upsert_kv(kUid, "sections", json, 1714566896789123));
+  auto rows = read_kv(kUid, "sections");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(std::get<std::string>(rows[0][0]), json);
+  EXPECT_EQ(as_micros(rows[0][1]), 1714566896789123);
+
+  ASSERT_TRUE(upsert_kv(kUid, "sections", "[2]", 1714566896790000));
+  rows = read_kv(kUid, "sections");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(std::get<std::string>(rows[0][0]), "[2]");
+  EXPECT_EQ(as_micros(rows[0][1]), 1714566896790000);
+  EXPECT_TRUE(read_kv(kOther, "sections").empty());
+}
+
+TEST_P(StoreTest, PlainInsertOfAnExistingKeyConflicts) {
+  ASSERT_TRUE(upsert_kv(kUid, "k", "1", 0));
+  const Table& t = kv_store_table();
+  InsertRequest r{&t,
+                  all(t),
+                  {{std::string(kUid), std::string("k"), std::string("2"), Timestamp{0}}},
+                  OnConflict::Fail,
+                  {},
+                  {},
+                  {}};
+  auto result = store_->insert(r);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().kind, StoreError::Kind::Conflict);
+}
+
+TEST_P(StoreTest, SharesListNewestFirstAndUpdateOnlyMatchingRows) {
+  const Table& t = shares_table();
+  std::vector<std::string> ids = {"aaaaaaaa-0000-4000-8000-000000000001",
+                                  "aaaaaaaa-0000-4000-8000-000000000002",
+                                  "aaaaaaaa-0000-4000-8000-000000000003"};
+  for (size_t i = 0; i < ids.size(); ++i) {
+    InsertRequest r{
+        &t,
+        all(t),
+        {{ids[i], std::string(kUid), std::string("bob@example.com"), std::string("item"),
+          std::string("{}"), nullptr, std::string("pending"), Timestamp{Micros(1000 + i)}}},
+        OnConflict::Fail,
+        {},
+        {},
+        {}};
+    ASSERT_TRUE(store_->insert(r));
+  }
+  SelectRequest s{
+      &t,
+      {t.find("id")},
+      {Condition{
+          {Filter{t.find("sender_id"), FilterOp::Eq, false, {std::string(kOther)}},
+           Filter{
+               t.find("receiver_email"), FilterOp::Eq, false, {std::string("bob@example.com")}}}}},
+      {OrderBy{t.find("created_at"), true, std::nullopt}},
+      2,
+      std::nullopt};
+  auto rows = store_->select(s);
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->size(), 2u);
+  EXPECT_EQ(std::get<std::string>((*rows)[0][0]), ids[2]);
+  EXPECT_EQ(std::get<std::string>((*rows)[1][0]), ids[1]);
+
+  UpdateRequest u{
+      &t,
+      {{t.find("status"), Value(std::string("accepted"))}},
+      {Condition{{Filter{t.find("id"), FilterOp::Eq, false, {ids[0]}}}},
+       Condition{{Filter{t.find("status"), FilterOp::Eq, false, {std::string("pending")}}}}},
+      {t.find("id"), t.find("status")}};
+  auto updated = store_->update(u);
+  ASSERT_TRUE(updated);
+  ASSERT_EQ(updated->size(), 1u);
+  EXPECT_EQ(std::get<std::string>((*updated)[0][1]), "accepted");
+  updated = store_->update(u);  // no longer pending
+  ASSERT_TRUE(updated);
+  EXPECT_TRUE(updated->empty());
+}
+
+TEST_P(StoreTest, RefreshTokensRotateAndReuseEndsTheSession) {
+  auto user = store_->sign_in_user("ada@example.com", "email", "{}", 1);
+  ASSERT_TRUE(user);
+  Session s{"session-1", user->id, "otp", 1, 1};
+  ASSERT_TRUE(store_->create_session(s, "h1"));
+  auto rotated = store_->rotate_refresh_token("h1", "h2", 2);
+  ASSERT_TRUE(rotated);
+  EXPECT_EQ(rotated->outcome, Rotation::Outcome::Rotated);
+  EXPECT_EQ(rotated->session->refreshed_at, 2);
+  auto reused = store_->rotate_refresh_token("h1", "h3", 3);
+  ASSERT_TRUE(reused);
+  EXPECT_EQ(reused->outcome, Rotation::Outcome::Reused);
+  auto session = store_->find_session("session-1");
+  ASSERT_TRUE(session);
+  EXPECT_FALSE(*session);
+  auto after = store_->rotate_refresh_token("h2", "h4", 4);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->outcome, Rotation::Outcome::NotFound);
+}
+
+TEST_P(StoreTest, SignInCodesAreIssuedOncePerIntervalAndUsedOnce) {
+  SignInCode code{"ada@example.com", "hash-1", true, 100, 1000, 0};
+  auto first = store_->issue_code(code, 40);
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->issued);
+  SignInCode again{"ada@example.com", "hash-2", true, 130, 1030, 0};
+  auto refused = store_->issue_code(again, 70);  // the first was sent after 70
+  ASSERT_TRUE(refused);
+  EXPECT_FALSE(refused->issued);
+  EXPECT_EQ(refused->last_sent_at, 100);
+  ASSERT_TRUE(store_->count_failed_attempt("ada@example.com", "hash-1"));
+  auto stored = store_->find_code("ada@example.com");
+  ASSERT_TRUE(stored && *stored);
+  EXPECT_EQ((*stored)->attempts, 1);
+  EXPECT_EQ((*stored)->code_hash, "hash-1");
+  EXPECT_FALSE(*store_->consume_code("ada@example.com", "hash-1", 5, 1000));  // expired
+  EXPECT_TRUE(*store_->consume_code("ada@example.com", "hash-1", 5, 500));
+  EXPECT_FALSE(*store_->consume_code("ada@example.com", "hash-1", 5, 500));
+}
+
+TEST_P(StoreTest, UsersAreFoundByAddressAndCollectProviders) {
+  auto first = store_->sign_in_user("ada@example.com", "email", "{}", 10);
+  ASSERT_TRUE(first);
+  auto second = store_->sign_in_user("ada@example.com", "google", R"({"full_name":"Ada L."})", 20);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(first->id, second->id);
+  EXPECT_EQ(second->provider, "email");
+  EXPECT_EQ(second->providers, "email,google");
+  EXPECT_EQ(second->user_metadata, R"({"full_name":"Ada L."})");
+  EXPECT_EQ(second->email_confirmed_at, 10);
+  EXPECT_EQ(second->last_sign_in_at, 20);
+}
+
+TEST_P(StoreTest, FlowCodesAreTakenOnce) {
+  ASSERT_TRUE(store_->save_flow_code({"fh", kUid, "google", "challenge", "s256", 99}));
+  auto taken = store_->take_flow_code("fh");
+  ASSERT_TRUE(taken && *taken);
+  EXPECT_EQ((*taken)->challenge, "challenge");
+  taken = store_->take_flow_code("fh");
+  ASSERT_TRUE(taken);
+  EXPECT_FALSE(*taken);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StoreTest, ::testing::Values("sqlite", "postgres"));
+
+}  // namespace
+}  // namespace velora

@@ -126,7 +126,8 @@ Result<Invocation, std::string> parse_invocation(const std::vector<std::string>&
   c.jwt_secret = get("VELORA_JWT_SECRET");
   c.jwt_secret_file = get("VELORA_JWT_SECRET_FILE");
   c.public_url = without_trailing_slash(get("VELORA_PUBLIC_URL"));
-  for (auto part : split(get("VELORA_REDIRECT_URLS"), ',')) {
+  const std::string redirect_urls = get("VELORA_REDIRECT_URLS");
+  for (auto part : split(redirect_urls, ',')) {
     part = trim(part);
     if (!part.empty()) c.redirect_urls.emplace_back(part);
   }

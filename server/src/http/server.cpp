@@ -33,11 +33,12 @@ void apply(const Reply& reply, httplib::Response& res) {
   if (!reply.body.empty()) res.set_content(reply.body, reply.content_type);
 }
 
+// Parsed from the raw target: values may hold "=" and the order of the parameters is kept.
 QueryParams query_of(const httplib::Request& req) {
-  QueryParams out;
-  out.reserve(req.params.size());
-  for (const auto& [k, v] : req.params) out.emplace_back(k, v);
-  return out;
+  auto question = req.target.find('?');
+  if (question == std::string::npos) return {};
+  std::string_view query = std::string_view(req.target).substr(question + 1);
+  return parse_form(query.substr(0, query.find('#')));
 }
 
 std::string bearer_of(const httplib::Request& req) {
@@ -94,7 +95,8 @@ Result<Done, std::string> HttpServer::install(const HttpSettings& settings, Serv
   server_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   server_.set_tcp_nodelay(true);
   server_.set_keep_alive_max_count(10000);
-  server_.set_keep_alive_timeout(5);
+  // Short, so that idle connections do not hold a stopping server for long.
+  server_.set_keep_alive_timeout(2);
   server_.set_payload_max_length(settings.max_body_bytes);
   server_.set_default_headers({
       {"Access-Control-Allow-Origin", "*"},
@@ -269,7 +271,9 @@ void HttpServer::serve_dev_oauth(const httplib::Request& req, httplib::Response&
     res.set_content(dev.page(state, next.error()), "text/html; charset=utf-8");
     return;
   }
-  std::string state = req.get_param_value("state");
+  std::string state;
+  for (const auto& [k, v] : query_of(req))
+    if (k == "state") state = v;
   res.set_content(dev.page(state, ""), "text/html; charset=utf-8");
 }
 

@@ -1,0 +1,122 @@
+// The server as a process: flags, secrets, CORS, the served application, the outbox page and
+// shutdown.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { spawn, spawnSync } from "node:child_process";
+import { mkdtempSync, rmSync, statSync, readFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { serverBinary, startServer } from "../../support/server.js";
+import { waitForCode } from "../../support/outbox.js";
+import { appClient, uniqueEmail } from "./helpers.js";
+
+test("--help documents every flag and environment variable", () => {
+  const r = spawnSync(serverBinary, ["--help"], { encoding: "utf8" });
+  assert.equal(r.status, 0);
+  for (const word of ["--listen", "--data", "--database", "--ui", "--dev-oauth", "VELORA_PUBLISHABLE_KEY",
+    "VELORA_JWT_SECRET", "VELORA_SMTP_URL", "VELORA_GOOGLE_CLIENT_ID", "VELORA_REDIRECT_URLS",
+    "VELORA_MAX_BODY_BYTES"]) {
+    assert.ok(r.stdout.includes(word), word);
+  }
+  const bad = spawnSync(serverBinary, ["--listen", "nowhere"], { encoding: "utf8" });
+  assert.equal(bad.status, 2);
+  assert.match(bad.stderr, /--listen expects HOST:PORT/);
+});
+
+test("secrets are generated once, private, and can come from the environment", async () => {
+  const dataDir = mkdtempSync(path.join(tmpdir(), "velora-secrets-"));
+  try {
+    let server = await startServer({ dataDir, ui: null });
+    const key = server.publishableKey;
+    await server.stop();
+    assert.match(key, /^sb_publishable_[0-9A-Za-z]{22}_[0-9A-Za-z]{8}$/);
+    assert.equal(key.length, 46);
+    for (const file of ["publishable_key", "jwt_secret", "velora.db"]) {
+      assert.equal(statSync(path.join(dataDir, file)).mode & 0o777, 0o600, file);
+    }
+    const secret = readFileSync(path.join(dataDir, "jwt_secret"), "utf8");
+    server = await startServer({ dataDir, ui: null });
+    assert.equal(server.publishableKey, key);
+    await server.stop();
+    assert.equal(readFileSync(path.join(dataDir, "jwt_secret"), "utf8"), secret);
+    assert.doesNotMatch(server.stderr(), new RegExp(`${key}|${secret}`));
+
+    const chosen = "sb_publishable_" + "A".repeat(22) + "_BBBBBBBB";
+    server = await startServer({ dataDir, ui: null, env: { VELORA_PUBLISHABLE_KEY: chosen } });
+    assert.equal(server.publishableKey, chosen);
+    const refused = await fetch(`${server.url}/auth/v1/otp`, {
+      method: "POST",
+      headers: { apikey: key, "Content-Type": "application/json" },
+      body: JSON.stringify({ email: uniqueEmail() }),
+    });
+    assert.equal(refused.status, 401);
+    await server.stop();
+  } finally {
+    rmSync(dataDir, { recursive: true, force: true });
+  }
+});
+
+test("CORS answers preflights and marks every response for any origin", async () => {
+  const server = await startServer({ ui: null });
+  try {
+    for (const p of ["/rest/v1/kv_store?on_conflict=user_id,key", "/auth/v1/token?grant_type=refresh_token"]) {
+      const res = await fetch(`${server.url}${p}`, {
+        method: "OPTIONS",
+        headers: {
+          Origin: "velora://app",
+          "Access-Control-Request-Method": "POST",
+          "Access-Control-Request-Headers": "apikey, authorization, content-type, prefer, x-client-info",
+        },
+      });
+      assert.equal(res.status, 204);
+      assert.equal(res.headers.get("access-control-allow-origin"), "*");
+      assert.match(res.headers.get("access-control-allow-methods"), /PATCH/);
+      assert.match(res.headers.get("access-control-allow-headers"), /prefer/);
+    }
+    const plain = await fetch(`${server.url}/rest/v1/kv_store`, { headers: { Origin: "http://x" } });
+    assert.equal(plain.headers.get("access-control-allow-origin"), "*");
+  } finally {
+    await server.stop();
+  }
+});
+
+test("the served application carries its security policy; the outbox page shows codes", async () => {
+  const server = await startServer();
+  try {
+    const page = await fetch(`${server.url}/`);
+    assert.equal(page.status, 200);
+    const csp = page.headers.get("content-security-policy");
+    assert.match(csp, /default-src 'self'/);
+    assert.match(csp, /connect-src 'self'/);
+    assert.match(csp, /object-src 'none'/);
+    assert.match(await page.text(), /<title>Velora<\/title>/);
+
+    const email = uniqueEmail();
+    const since = Date.now();
+    assert.equal((await appClient(server).auth.signInWithOtp({ email })).error, null);
+    const code = await waitForCode(server.dataDir, email, { since });
+    assert.match(server.stderr(), new RegExp(`sign-in mail for ${email.replace(".", "\\.")} written to`));
+    assert.doesNotMatch(server.stderr(), new RegExp(code));
+    const mail = await (await fetch(`${server.url}/_dev/mail`)).text();
+    assert.ok(mail.includes(email) && mail.includes(code));
+  } finally {
+    await server.stop();
+  }
+});
+
+test("SIGTERM and SIGINT stop the server cleanly", async () => {
+  for (const signal of ["SIGTERM", "SIGINT"]) {
+    const dataDir = mkdtempSync(path.join(tmpdir(), "velora-stop-"));
+    const child = spawn(serverBinary, ["--listen", "127.0.0.1:0", "--data", dataDir], {
+      stdio: ["ignore", "ignore", "pipe"],
+    });
+    let log = "";
+    child.stderr.on("data", (d) => (log += d));
+    await new Promise((resolve) => child.stderr.on("data", () => log.includes("listening on") && resolve()));
+    const exited = new Promise((resolve) => child.on("exit", (code) => resolve(code)));
+    child.kill(signal);
+    assert.equal(await exited, 0, signal);
+    assert.match(log, /velora-server stopped/);
+    rmSync(dataDir, { recursive: true, force: true });
+  }
+});
