@@ -4,13 +4,12 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { startServer } from "../../support/server.js";
 import { launchBrowser } from "../../support/browser.js";
-import { openSignedIn, signIn } from "./workspace-page.js";
+import { openSignedIn, signIn, waitForWorkspace } from "./workspace-page.js";
 
 let server;
 let browser;
 let page;
 
-const ready = () => page.waitForFunction(() => performance.getEntriesByName("velora:ready").length > 0, null, { timeout: 15000 });
 const rows = () =>
   page.$$eval("#account-menu-list .account-row", (els) =>
     els.map((e) => ({
@@ -58,7 +57,7 @@ test("switching opens the other account after the switch card", async () => {
   const reloaded = page.waitForEvent("framenavigated");
   await page.click("#account-menu-list .account-row:not(.active)");
   await reloaded;
-  await ready();
+  await waitForWorkspace(page);
   assert.equal(await page.evaluate(() => sessionStorage.getItem("switch-card")), "Hesap değiştiriliyor");
   assert.equal(await page.textContent("#sidebar-account-email"), "birinci@ornek.com");
   assert.equal(await page.evaluate(() => window.api.getActiveEmail()), "birinci@ornek.com");
