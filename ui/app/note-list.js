@@ -3,7 +3,7 @@
 // one delegated handler to the container instead of one per row.
 
 import { noteCount } from "./notes-rules.js";
-import { countWordsInHtml, filterNotes, formatCount, htmlToText, previewOf } from "./note-text.js";
+import { filterNotes, formatCount, noteText, noteWordCount, previewOf } from "./note-text.js";
 import { escapeHtml } from "./text.js";
 
 const UNTITLED = "Başlıksız";
@@ -13,7 +13,7 @@ const emptyMessage = (lead, label) =>
   `<div class="empty-message">${escapeHtml(lead)} <strong>"${escapeHtml(label)}"</strong> butonuna tıklayarak başlayın.</div>`;
 
 function rowHtml(item, index) {
-  const preview = previewOf(htmlToText(item.content));
+  const preview = previewOf(noteText(item));
   return (
     `<div class="note-row" role="button" tabindex="0" data-id="${escapeHtml(item.id)}" data-index="${index}">` +
     `<span class="note-row-title">${escapeHtml(item.title || UNTITLED)}</span>` +
@@ -26,7 +26,7 @@ function cardHtml(item, index) {
   return (
     `<div class="note-card" role="button" tabindex="0" data-id="${escapeHtml(item.id)}" data-index="${index}">` +
     `<div class="note-card-title">${escapeHtml(item.title || UNTITLED)}</div>` +
-    `<div class="note-card-meta">${formatCount(countWordsInHtml(item.content))} kelime</div>` +
+    `<div class="note-card-meta">${formatCount(noteWordCount(item))} kelime</div>` +
     `${DELETE_BUTTON}</div>`
   );
 }

@@ -36,8 +36,48 @@ export function countWords(text) {
   return text.split(" ").filter((piece) => piece !== "").length;
 }
 
+// The characters JavaScript's \s matches: what `htmlToText` collapses.
+function isSpace(c) {
+  return (
+    c === 32 || (c >= 9 && c <= 13) || c === 0xa0 || c === 0x1680 || (c >= 0x2000 && c <= 0x200a) ||
+    c === 0x2028 || c === 0x2029 || c === 0x202f || c === 0x205f || c === 0x3000 || c === 0xfeff
+  );
+}
+
+/**
+ * The word count of `htmlToText(html)`, found in one pass without building the text: the editor
+ * recounts a whole note, which may be very long, after every pause in typing. Tags and "&nbsp;"
+ * separate words; every other character reference decodes to a character that does not.
+ */
 export function countWordsInHtml(html) {
-  return countWords(htmlToText(html));
+  if (html === null || html === undefined) return 0;
+  const s = String(html);
+  let words = 0;
+  let inWord = false;
+  let tagsLeft = true; // false once a "<" has no ">" after it: no later "<" has one either
+  for (let i = 0; i < s.length; ) {
+    const c = s.charCodeAt(i);
+    if (c === 60 && tagsLeft) {
+      const end = s.indexOf(">", i + 1);
+      if (end >= 0) {
+        inWord = false;
+        i = end + 1;
+        continue;
+      }
+      tagsLeft = false;
+    } else if (c === 38 && s.slice(i, i + 6).toLowerCase() === "&nbsp;") {
+      inWord = false;
+      i += 6;
+      continue;
+    }
+    if (isSpace(c)) inWord = false;
+    else if (!inWord) {
+      inWord = true;
+      words += 1;
+    }
+    i += 1;
+  }
+  return words;
 }
 
 /** Minutes at 200 words a minute, rounded, at least 1 (an empty note reads in 1 minute). */
@@ -56,12 +96,41 @@ export function previewOf(plainText) {
   return text.length > PREVIEW_LENGTH ? `${text.slice(0, PREVIEW_LENGTH)}…` : text;
 }
 
+// What is derived from a note's body, kept per note record while its content string stays the
+// same: list redraws and search keystrokes then convert only the notes that changed.
+const derived = new WeakMap();
+
+function derivedOf(item) {
+  const content = item?.content ?? "";
+  let d = derived.get(item);
+  if (!d || d.content !== content) {
+    d = { content, text: htmlToText(content), lower: null, words: null };
+    if (item && typeof item === "object") derived.set(item, d);
+  }
+  return d;
+}
+
+/** The plain text of a note's body. */
+export const noteText = (item) => derivedOf(item).text;
+
+export function noteWordCount(item) {
+  const d = derivedOf(item);
+  d.words ??= countWords(d.text);
+  return d.words;
+}
+
+function noteLowerText(item) {
+  const d = derivedOf(item);
+  d.lower ??= trLower(d.text);
+  return d.lower;
+}
+
 /**
  * The notes that match a search text, in their own order: the Turkish lower-cased text found in
  * the title or in the plain text of the body. An empty search lets every note pass.
  */
-export function filterNotes(items, query, textOf = (item) => htmlToText(item?.content)) {
+export function filterNotes(items, query) {
   if (!query) return items;
   const q = trLower(query);
-  return items.filter((item) => trLower(item?.title).includes(q) || trLower(textOf(item)).includes(q));
+  return items.filter((item) => trLower(item?.title).includes(q) || noteLowerText(item).includes(q));
 }

@@ -6,6 +6,8 @@ import {
   filterNotes,
   formatCount,
   htmlToText,
+  noteText,
+  noteWordCount,
   previewOf,
   readingMinutes,
 } from "../../../ui/app/note-text.js";
@@ -85,4 +87,27 @@ test("search: Turkish lower-casing, title or body text, markup never matches, or
     ["akarsu", ["2"]],
   ];
   for (const [q, want] of cases) assert.deepEqual(ids(q), want, q);
+});
+
+test("derived text follows a note's content when it changes in place", () => {
+  const note = { id: "n", title: "Başlık", content: "<p>eski metin</p>" };
+  assert.deepEqual(filterNotes([note], "eski"), [note]);
+  assert.equal(noteWordCount(note), 2);
+  note.content = "<p>yepyeni bir gövde</p>";
+  assert.deepEqual(filterNotes([note], "eski"), []);
+  assert.deepEqual(filterNotes([note], "YEPYENİ"), [note]);
+  assert.equal(noteText(note), "yepyeni bir gövde");
+  assert.equal(noteWordCount(note), 3);
+});
+
+test("the one-pass word count agrees with counting the words of htmlToText", () => {
+  const pieces = ["<p>", "</p>", "<br>", "a", "kelime", " ", "\n", "\u00a0", "&nbsp;", "&NBSP;", "&amp;", "&amp;nbsp;", "&lt;", "<", ">", "<b", "x>", "\u2003", "İ", "😀", "&", "nbsp;", "\t"];
+  let seed = 7;
+  const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648);
+  for (let n = 0; n < 3000; n += 1) {
+    let html = "";
+    const length = next() % 14;
+    for (let k = 0; k < length; k += 1) html += pieces[next() % pieces.length];
+    assert.equal(countWordsInHtml(html), countWords(htmlToText(html)), JSON.stringify(html));
+  }
 });
