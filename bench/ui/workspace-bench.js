@@ -1,9 +1,10 @@
 #!/usr/bin/env node
 // Times the workspace in Chromium with the 10,000-note benchmark notebook: the sidebar render,
-// opening a 1,000-note section as rows and as cards, the section search per keystroke, and typing
-// in a 50,000-word note. Each figure is script plus style and layout of one frame of work (the
-// layout is forced before the clock stops); typing is measured from the key event to the end of
-// the next frame. Needs `make build`. Run: node bench/ui/workspace-bench.js [--runs N]
+// opening a 1,000-note section as rows and as cards (the first part drawn at once, each further
+// part in a frame of its own), the section search per keystroke, and typing in a 50,000-word note.
+// Each figure is script plus style and layout of one frame of work (the layout is forced before
+// the clock stops); typing is measured from the key event to the end of the next frame.
+// Needs `make build`. Run: node bench/ui/workspace-bench.js [--runs N]
 import { launchBrowser } from "../../tests/support/browser.js";
 import { startServer } from "../../tests/support/server.js";
 import { openSignedIn } from "../../tests/browser/work/workspace-page.js";
@@ -72,13 +73,31 @@ try {
       document.body.getBoundingClientRect();
       return performance.now() - t0;
     };
-    const out = { sidebar: [], listFirst: 0, list: [], gridFirst: 0, grid: [], search: [] };
+    const { notesMarkup } = await import("/app/note-list.js");
+    const { notesState } = await import("/app/notes.js");
+    const out = { sidebar: [], listFirst: 0, list: [], gridFirst: 0, grid: [], search: [], parts: { list: [], grid: [] }, whole: {} };
     for (let i = 0; i < n; i += 1) out.sidebar.push(frame(renderSidebar));
     out.listFirst = frame(() => openSection("s_bench_000"));
     out.gridFirst = frame(() => openSection("s_bench_001"));
     for (let i = 0; i < n; i += 1) {
       out.list.push(frame(() => openSection("s_bench_000")));
       out.grid.push(frame(() => openSection("s_bench_001")));
+    }
+    // A long list is drawn a part at a time after the first: one part is one frame of work.
+    const container = document.getElementById("items-container");
+    const nextFrame = () => new Promise((r) => requestAnimationFrame(r));
+    for (const [id, kind] of [["s_bench_000", "list"], ["s_bench_001", "grid"]]) {
+      const t0 = performance.now();
+      openSection(id);
+      const list = container.firstElementChild;
+      while (list.childElementCount < 1000) await nextFrame();
+      out.whole[kind] = performance.now() - t0;
+      const section = notesState.sections.find((x) => x.id === id);
+      const markup = notesMarkup(section.items, section.type, "", "");
+      for (let i = 0; i < n; i += 1) {
+        out.parts[kind].push(frame(() => list.insertAdjacentHTML("beforeend", markup.markupOf(80, 380))));
+        for (let k = 0; k < 300; k += 1) list.lastElementChild.remove();
+      }
     }
     openSection("s_bench_000");
     const field = document.getElementById("search-items");
@@ -135,8 +154,12 @@ try {
   line(`sidebar render (${notebook.sections.length} entries)`, stats(results.sidebar), 16);
   console.log(`${"open 1,000-note section, rows, first render".padEnd(44)} ${ms(results.listFirst)} (goal ≤ 100 ms)`);
   line("open 1,000-note section, rows, again", stats(results.list), 16);
+  line("  each further part of the rows (300)", stats(results.parts.list), 16);
+  console.log(`${"  all 1,000 rows drawn after (wall time)".padEnd(44)} ${ms(results.whole.list)}`);
   console.log(`${"open 1,000-note section, cards, first render".padEnd(44)} ${ms(results.gridFirst)} (goal ≤ 100 ms)`);
   line("open 1,000-note section, cards, again", stats(results.grid), 16);
+  line("  each further part of the cards (300)", stats(results.parts.grid), 16);
+  console.log(`${"  all 1,000 cards drawn after (wall time)".padEnd(44)} ${ms(results.whole.grid)}`);
   line("section search, per keystroke (1,000 notes)", stats(results.search), 16);
   line("typing in a 50,000-word note, key → frame", stats(typing), 16);
   console.log(`${"word count refresh of that note (once/pause)".padEnd(44)} ${ms(counts)}`);

@@ -1,6 +1,6 @@
-// Markup of the notes and group cards of the section and group views. Built as one string per
-// redraw (every user text escaped) because a section may hold thousands of notes; the views attach
-// one delegated handler to the container instead of one per row.
+// Markup of the notes and group cards of the section and group views, as strings (every user text
+// escaped) because a section may hold thousands of notes; the views attach one delegated handler
+// to the container instead of one per row.
 
 import { noteCount } from "./notes-rules.js";
 import { filterNotes, formatCount, noteText, noteWordCount, previewOf } from "./note-text.js";
@@ -33,15 +33,25 @@ function cardHtml(item, index) {
 
 /**
  * The notes of a flat section or a group, filtered by the search text, as rows ("list" and any
- * other type) or cards ("grid"). `emptyLead` opens the message shown when there are no notes.
+ * other type) or cards ("grid"): either `{ message }` (no notes, or none found; `emptyLead` opens
+ * the first) or `{ listClass, count, markupOf(from, to) }` giving the entries from `from` up to
+ * `to` so that a long list can be drawn a part at a time.
  */
-export function notesHtml(items, type, query, emptyLead) {
-  if (items.length === 0) return emptyMessage(emptyLead, "+ Yeni Öğe");
+export function notesMarkup(items, type, query, emptyLead) {
+  if (items.length === 0) return { message: emptyMessage(emptyLead, "+ Yeni Öğe") };
   const shown = filterNotes(items, query);
-  if (shown.length === 0) return '<div class="empty-message">Aramanızla eşleşen öğe bulunamadı.</div>';
+  if (shown.length === 0) return { message: '<div class="empty-message">Aramanızla eşleşen öğe bulunamadı.</div>' };
   const grid = type === "grid";
   const draw = grid ? cardHtml : rowHtml;
-  return `<div class="${grid ? "note-grid" : "note-rows"}">${shown.map(draw).join("")}</div>`;
+  return {
+    listClass: grid ? "note-grid" : "note-rows",
+    count: shown.length,
+    markupOf: (from, to) => {
+      let out = "";
+      for (let i = from; i < Math.min(to, shown.length); i += 1) out += draw(shown[i], i);
+      return out;
+    },
+  };
 }
 
 /** Group cards in `sortOrder` order (a sorted copy; the stored order stays). */

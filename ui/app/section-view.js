@@ -7,7 +7,7 @@ import { byId, setShown } from "./dom.js";
 import { hideEditorView, openItemEditor, writePendingEdit } from "./editor.js";
 import { groupActions, selection } from "./extension-points.js";
 import { openModal } from "./name-window.js";
-import { groupCardsHtml, notesHtml, sectionSubtitle } from "./note-list.js";
+import { groupCardsHtml, notesMarkup, sectionSubtitle } from "./note-list.js";
 import { getActiveGroup, getActiveSection, notesState, onActiveSectionChanged } from "./notes.js";
 import { newGroup, newItem } from "./section-rules.js";
 import { renameSection } from "./sidebar.js";
@@ -17,10 +17,35 @@ import { backToSection, closeAll, openGroup } from "./views.js";
 import { writeNotes } from "./write-notes.js";
 
 const UNDO_MS = 8000;
+// A long list is drawn a part at a time: enough entries to fill the window at once, the rest in
+// parts of one frame each, so that opening or searching a large section never blocks input.
+const FIRST_ENTRIES = 80;
+const ENTRIES_PER_FRAME = 300;
 const RESTORE_HINT = " · 30 gün içinde geri yükleyebilirsin.";
 
 /** The one search text shared by the section and the group view. */
 const listState = { query: "" };
+/** The latest drawing of each list container; an older one still appending stops. */
+const drawings = new WeakMap();
+
+function drawNotes(container, markup) {
+  const drawing = {};
+  drawings.set(container, drawing);
+  if (markup.message) {
+    container.innerHTML = markup.message;
+    return;
+  }
+  container.innerHTML = `<div class="${markup.listClass}">${markup.markupOf(0, FIRST_ENTRIES)}</div>`;
+  const list = container.firstElementChild;
+  let next = FIRST_ENTRIES;
+  const appendPart = () => {
+    if (drawings.get(container) !== drawing || next >= markup.count) return;
+    list.insertAdjacentHTML("beforeend", markup.markupOf(next, next + ENTRIES_PER_FRAME));
+    next += ENTRIES_PER_FRAME;
+    requestAnimationFrame(appendPart);
+  };
+  requestAnimationFrame(appendPart);
+}
 
 export function clearSearch() {
   listState.query = "";
@@ -64,6 +89,7 @@ export function renderSectionView() {
   setShown("btn-select-items", !grouped);
   const container = byId("items-container");
   if (grouped) {
+    drawings.delete(container);
     container.innerHTML = groupCardsHtml(section.groups ?? []);
     for (const card of container.querySelectorAll(".group-card")) {
       bindContextMenuTrigger(card, (x, y) => groupContextMenu(card.dataset.id, x, y));
@@ -71,7 +97,7 @@ export function renderSectionView() {
     return;
   }
   byId("search-items").placeholder = `${section.name} içinde ara`;
-  container.innerHTML = notesHtml(section.items ?? [], section.type, listState.query, "Burada henüz öğe yok. Yukarıdaki");
+  drawNotes(container, notesMarkup(section.items ?? [], section.type, listState.query, "Burada henüz öğe yok. Yukarıdaki"));
 }
 
 export function renderGroupView() {
@@ -84,11 +110,9 @@ export function renderGroupView() {
   byId("group-title").textContent = group.name;
   byId("group-parent").textContent = `${section.icon || "📁"} ${section.name}`;
   byId("group-search").placeholder = `${group.name} içinde ara`;
-  byId("group-items-container").innerHTML = notesHtml(
-    group.items ?? [],
-    section.type,
-    listState.query,
-    "Bu grupta henüz öğe yok. Yukarıdaki",
+  drawNotes(
+    byId("group-items-container"),
+    notesMarkup(group.items ?? [], section.type, listState.query, "Bu grupta henüz öğe yok. Yukarıdaki"),
   );
 }
 
