@@ -171,7 +171,11 @@ async function signOut() {
   });
   if (!ok) return;
   await persistBeforeAccountChange();
-  await auth().signOut();
+  try {
+    await auth().signOut();
+  } catch {
+    // The vault clears the account and reloads even when the backend cannot be reached.
+  }
 }
 
 /** Runs once at start after sign-in: draws the block and wires the menu. */

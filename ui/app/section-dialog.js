@@ -1,7 +1,7 @@
 // The section dialog (`section-modal`), used to create and to edit a section.
 
 import { byId } from "./dom.js";
-import { DEFAULT_SECTION, SECTION_ICON_MAX, SECTION_NAME_MAX } from "./section-rules.js";
+import { DEFAULT_SECTION, SECTION_NAME_MAX } from "./section-rules.js";
 
 const PICKERS = { structure: "section-modal-structure", type: "section-modal-type", color: "section-modal-color" };
 
@@ -73,9 +73,7 @@ export function openSectionModal({
 export function setupSectionDialog() {
   const modal = byId("section-modal");
   if (!modal) return;
-  byId("section-modal-name").maxLength = SECTION_NAME_MAX;
   const custom = byId("section-modal-emoji-custom");
-  custom.maxLength = SECTION_ICON_MAX;
   for (const pickerId of Object.values(PICKERS)) {
     byId(pickerId).addEventListener("click", (event) => {
       const option = event.target instanceof Element ? event.target.closest("[data-value]") : null;

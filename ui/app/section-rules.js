@@ -4,8 +4,8 @@
 import { orderVisible } from "./notes-rules.js";
 import { uid } from "./text.js";
 
+// The dialog's fields hold at most 60 and 4 UTF-16 code units (their `maxlength`).
 export const SECTION_NAME_MAX = 60;
-export const SECTION_ICON_MAX = 4;
 export const DEFAULT_SECTION = Object.freeze({
   name: "",
   structure: "flat",
