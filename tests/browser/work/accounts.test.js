@@ -4,7 +4,8 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { startServer } from "../../support/server.js";
 import { launchBrowser } from "../../support/browser.js";
-import { openSignedIn, signIn, waitForWorkspace } from "./workspace-page.js";
+import { waitForStart } from "../app/app-page.js";
+import { addAccount, openSignedIn } from "./workspace-page.js";
 
 let server;
 let browser;
@@ -24,7 +25,7 @@ before(async () => {
   server = await startServer();
   browser = await launchBrowser();
   ({ page } = await openSignedIn(browser, server, "birinci@ornek.com"));
-  await signIn(page, server, "ikinci@ornek.com");
+  await addAccount(page, server, "ikinci@ornek.com");
 });
 
 after(async () => {
@@ -57,7 +58,7 @@ test("switching opens the other account after the switch card", async () => {
   const reloaded = page.waitForEvent("framenavigated");
   await page.click("#account-menu-list .account-row:not(.active)");
   await reloaded;
-  await waitForWorkspace(page);
+  await waitForStart(page);
   assert.equal(await page.evaluate(() => sessionStorage.getItem("switch-card")), "Hesap değiştiriliyor");
   assert.equal(await page.textContent("#sidebar-account-email"), "birinci@ornek.com");
   assert.equal(await page.evaluate(() => window.api.getActiveEmail()), "birinci@ornek.com");

@@ -4,7 +4,8 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { startServer } from "../../support/server.js";
 import { launchBrowser } from "../../support/browser.js";
-import { openSignedIn, waitForWorkspace } from "./workspace-page.js";
+import { waitForStart } from "../app/app-page.js";
+import { openSignedIn } from "./workspace-page.js";
 
 let server;
 let browser;
@@ -174,6 +175,6 @@ test("typing and switching section within the save delay keeps the typed text", 
   assert.match(inMemory, /son harfler/);
   await page.waitForTimeout(300);
   await page.reload();
-  await waitForWorkspace(page);
+  await waitForStart(page);
   assert.match((await stored("i_2")).content, /son harfler/);
 });
