@@ -1,6 +1,9 @@
 // The one backend client of the page, made from VELORA_CONFIG.
 import { AUTH_STORAGE_KEY } from "./keys.js";
 
+/** How long a read of the current session may take before it counts as none. */
+export const SESSION_READ_MS = 2500;
+
 /**
  * With the desktop host, sign-in tokens come back through the host's sign-in window (implicit
  * flow); in a browser the provider returns to this page, which reads the session from its address.

@@ -1,7 +1,6 @@
 // Rows of the backend table kv_store for this window's account.
+import { SESSION_READ_MS } from "./backend.js";
 import { withTimeout } from "./with-timeout.js";
-
-export const SESSION_READ_MS = 2500;
 
 const failure = (message, status = 0) => ({ error: { message }, status });
 
@@ -34,6 +33,8 @@ export function createRows({ client, getUid }) {
           .eq("key", key)
           .limit(1)
           .setHeader("Authorization", s.auth)
+          // A failed read falls back to the device copy at once; the flush triggers retry.
+          .retry(false)
           .maybeSingle();
         return error ? { error, status } : { row: data ?? null };
       } catch (e) {

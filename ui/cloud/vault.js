@@ -10,9 +10,9 @@ import {
 } from "./keys.js";
 import { emptyRegistry, parseRegistry, pickNextAccount, publicAccounts, recordAccount, withoutAccount } from "./registry.js";
 import { isValidSession, sessionMeta, sessionText, sessionUid } from "./session-record.js";
+import { SESSION_READ_MS } from "./backend.js";
 import { withTimeout } from "./with-timeout.js";
 
-export const SESSION_READ_MS = 2500;
 export const SIGN_OUT_FLUSH_MS = 4000;
 export const SIGN_OUT_ALL_FLUSH_MS = 3000;
 export const CLIENT_SIGN_OUT_MS = 3000;

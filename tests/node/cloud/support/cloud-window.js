@@ -3,8 +3,15 @@
 import { createClient } from "@supabase/supabase-js";
 import { IDBFactory } from "fake-indexeddb";
 import { createCloud } from "../../../../ui/cloud/cloud.js";
+import { waitForCode } from "../../../support/outbox.js";
 import { MemoryStorage } from "./memory-storage.js";
 import { createNetwork } from "./network.js";
+
+// Node 20 has no WebSocket; the application never opens a realtime channel, so the client only
+// needs a constructor to hold.
+class NoWebSocket {}
+const createNodeClient = (url, key, options) =>
+  createClient(url, key, { ...options, realtime: { transport: NoWebSocket } });
 
 export function createDevice() {
   return { storage: new MemoryStorage(), idb: new IDBFactory(), net: createNetwork(), windows: [] };
@@ -19,7 +26,7 @@ export function openWindow(device, server, { native = null } = {}) {
   const page = { reloads: 0, tooLarge: [], retries: 0 };
   const cloud = createCloud({
     config: { supabaseUrl: server.url, supabaseKey: server.publishableKey, oauthRedirect: "" },
-    createClient,
+    createClient: createNodeClient,
     native,
     getStorage: () => device.storage,
     getIndexedDB: () => device.idb,
@@ -43,4 +50,26 @@ export async function closeDevice(device) {
   for (const w of device.windows) {
     await w.supa.auth.stopAutoRefresh();
   }
+}
+
+/** Signs the window in to `email` by a code from the outbox, as the sign-in screen does. */
+export async function signInByCode(win, server, email) {
+  const sent = await win.veloraAuth.sendOtp(email);
+  if (!sent.ok) throw new Error(`sendOtp: ${sent.error}`);
+  const verified = await win.veloraAuth.verifyOtp(email, await waitForCode(server.dataDir, email));
+  if (!verified.ok) throw new Error(`verifyOtp: ${verified.error}`);
+  return verified.session;
+}
+
+/**
+ * Signs the window in to the account `other` runs for, with that account's tokens (a second
+ * device of the same account; a new code could be asked for only once a minute per address).
+ */
+export async function signInLike(win, other) {
+  const session = await other.veloraAuth.getSession();
+  const { error } = await win.supa.auth.setSession({
+    access_token: session.access_token,
+    refresh_token: session.refresh_token,
+  });
+  if (error) throw new Error(`setSession: ${error.message}`);
 }

@@ -1,0 +1,221 @@
+// The facade's load, save, flush and conflict paths against the real server through the
+// official client, with the in-memory IndexedDB and local storage of test devices.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { startServer } from "../../support/server.js";
+import { closeDevice, createDevice, openWindow, signInByCode, signInLike } from "./support/cloud-window.js";
+
+let server;
+const devices = [];
+
+before(async () => {
+  server = await startServer({ ui: null });
+});
+
+after(async () => {
+  for (const d of devices) await closeDevice(d);
+  await server?.stop();
+});
+
+let serial = 0;
+const newEmail = () => `user${++serial}-${process.pid}@example.com`;
+
+function device() {
+  const d = createDevice();
+  devices.push(d);
+  return d;
+}
+
+/** A device with one window signed in to a new account. */
+async function signedInWindow() {
+  const d = device();
+  const win = openWindow(d, server);
+  const email = newEmail();
+  await signInByCode(win, server, email);
+  return { device: d, win, email };
+}
+
+/** Another device signed in to the account `win` runs for. */
+async function secondDevice(win) {
+  const d = device();
+  const other = openWindow(d, server);
+  await signInLike(other, win);
+  return { device: d, win: other };
+}
+
+const notes = (...titles) => ({ sections: titles.map((t, i) => ({ id: `s${i}`, name: t })) });
+const meta = (win, key) => win.book.getMeta(key);
+
+test("a signed-in code makes the account active, archived and listed", async () => {
+  const { device: d, win, email } = await signedInWindow();
+  const uid = win.veloraAuth.getActiveUid();
+  assert.ok(uid);
+  assert.equal(await win.veloraAuth.getUid(), uid);
+  assert.equal(await win.veloraAuth.getEmail(), email);
+  assert.equal(await win.veloraAuth.isLoggedIn(), true);
+  assert.deepEqual(
+    win.veloraAuth.listAccounts().map((a) => [a.uid, a.email, a.active]),
+    [[uid, email, true]],
+  );
+  assert.equal(JSON.parse(d.storage.getItem(`velora_account_token_${uid}`)).user.id, uid);
+  assert.equal(win.api.getActiveEmail(), email);
+});
+
+test("a saved value reaches another device; an unchanged value is not sent again", async () => {
+  const { device: d1, win: w1, email } = await signedInWindow();
+  const value = notes("Genel", "Okul");
+  assert.deepEqual(await w1.api.save("sections", value), { ok: true, synced: true });
+  assert.deepEqual(await w1.api.save("sections", notes("Genel", "Okul")), { ok: true, synced: true, skipped: true });
+  assert.equal(d1.net.upserts().length, 1);
+  assert.equal(w1.api.getPendingSyncCount(), 0);
+
+  const { win: w2 } = await secondDevice(w1);
+  assert.deepEqual(await w2.api.load("sections"), value);
+  assert.equal(meta(w2, "sections").cloudUpdatedAt, meta(w1, "sections").cloudUpdatedAt, "updated_at is kept to the ms");
+  assert.deepEqual(await w2.scope.localGet("sections"), value, "the backend value is on the second device now");
+  assert.deepEqual(w2.api.getConflicts(), []);
+});
+
+test("a value saved while signed out stays local and is never pushed", async () => {
+  const d = device();
+  const win = openWindow(d, server);
+  assert.deepEqual(await win.api.save("sections", notes()), { ok: true, synced: false, noUser: true });
+  assert.deepEqual(await win.scope.localGet("sections"), notes());
+  assert.equal(d.storage.getItem("velora_dirty_keys:anon"), null);
+  await signInByCode(win, server, newEmail());
+  await win.api.syncNow();
+  assert.equal(d.net.upserts().length, 0);
+  const { win: other } = await secondDevice(win);
+  assert.equal(await other.api.load("sections"), null);
+});
+
+test("settings stay on the device", async () => {
+  const { device: d, win } = await signedInWindow();
+  assert.deepEqual(await win.api.save("settings", { theme: "light" }), { ok: true });
+  assert.deepEqual(await win.api.load("settings"), { theme: "light" });
+  win.book.setDirtyKeys(["settings"]);
+  await win.api.syncNow();
+  assert.equal(win.api.getPendingSyncCount(), 0);
+  assert.equal(d.net.upserts().length, 0);
+  assert.deepEqual(await win.api.saveLocal("settings", { theme: "dark" }), { ok: true, local: true });
+  assert.equal(win.api.getPendingSyncCount(), 0);
+});
+
+test("saved offline, the value is pending until a flush pushes it", async () => {
+  const { device: d, win, email } = await signedInWindow();
+  d.net.online = false;
+  assert.deepEqual(await win.api.save("sections", notes("Çevrimdışı")), { ok: true, synced: false, pending: true });
+  assert.equal(win.api.getPendingSyncCount(), 1);
+  assert.equal(win.page.retries, 1, "a retry is scheduled");
+  assert.deepEqual(await win.api.load("sections"), notes("Çevrimdışı"), "offline, the device copy is used");
+  await win.api.syncNow();
+  assert.equal(win.api.getPendingSyncCount(), 1);
+  d.net.online = true;
+  await win.api.syncNow();
+  assert.equal(win.api.getPendingSyncCount(), 0);
+  const { win: other } = await secondDevice(win);
+  assert.deepEqual(await other.api.load("sections"), notes("Çevrimdışı"));
+});
+
+test("one flush at a time: a second call gets the running one", async () => {
+  const { win } = await signedInWindow();
+  await win.api.saveLocal("sections", notes("x"));
+  const first = win.api.syncNow();
+  assert.equal(win.api.syncNow(), first);
+  await first;
+  assert.notEqual(win.api.syncNow(), first);
+});
+
+test("a pending local value wins over a newer row: kept by load, pushed by the flush", async () => {
+  for (const [order, direction] of [
+    ["local change after the other device's push", "local-newer"],
+    ["local change before the other device's push", "local-dirty"],
+  ]) {
+    const { win: w1, email } = await signedInWindow();
+    await w1.api.save("sections", notes("v1"));
+    const { win: w2 } = await secondDevice(w1);
+    await w2.api.load("sections");
+    if (direction === "local-dirty") await w1.api.saveLocal("sections", notes("mine"));
+    await new Promise((r) => setTimeout(r, 5));
+    await w2.api.save("sections", notes("theirs"));
+    if (direction === "local-newer") {
+      await new Promise((r) => setTimeout(r, 5));
+      await w1.api.saveLocal("sections", notes("mine"));
+    }
+    const metaBefore = meta(w1, "sections");
+    assert.deepEqual(await w1.api.load("sections"), notes("mine"), order);
+    assert.deepEqual(meta(w1, "sections"), metaBefore, "the meta record is untouched");
+    assert.deepEqual(w1.api.getConflicts().map((c) => [c.key, c.direction]), [["sections", direction]], order);
+
+    await w1.api.syncNow();
+    const [, wins] = w1.api.getConflicts();
+    assert.deepEqual([wins.direction, wins.detail], ["local-wins", "baska cihazdan gelen surum ezildi"]);
+    assert.deepEqual(await w2.api.load("sections"), notes("mine"), order);
+    const [seen] = w2.api.getConflicts();
+    assert.deepEqual([seen.direction, seen.detail], ["cloud-newer", "bulut surumu yerele yazildi"]);
+  }
+});
+
+test("a clean key is replaced only when the row changed", async () => {
+  const { win: w1, email } = await signedInWindow();
+  await w1.api.save("trash", [{ id: "a" }]);
+  // The device copy differs, but the row is the one this device last wrote: nothing is rewritten.
+  await w1.device.rawLocalSet(w1.scope.nsKey("trash"), [{ id: "device" }]);
+  assert.deepEqual(await w1.api.load("trash"), [{ id: "a" }]);
+  assert.deepEqual(await w1.scope.localGet("trash"), [{ id: "device" }]);
+  assert.deepEqual(w1.api.getConflicts(), []);
+
+  const { win: w2 } = await secondDevice(w1);
+  await w2.api.save("trash", [{ id: "b" }]);
+  assert.deepEqual(await w1.api.load("trash"), [{ id: "b" }]);
+  assert.deepEqual(await w1.scope.localGet("trash"), [{ id: "b" }]);
+  assert.equal(meta(w1, "trash").cloudUpdatedAt, meta(w2, "trash").cloudUpdatedAt);
+  assert.equal(w1.api.getConflicts()[0].direction, "cloud-newer");
+  assert.equal(w1.api.clearConflicts().ok, true);
+  assert.deepEqual(w1.api.getConflicts(), []);
+});
+
+test("a failed push stops the flush there; later keys stay pending in order", async () => {
+  const { device: d, win } = await signedInWindow();
+  for (const key of ["a", "b", "c"]) await win.api.saveLocal(key, { key });
+  d.net.failWhen = (r) => r.method === "POST" && r.body.includes('"key":"b"');
+  await win.api.syncNow();
+  assert.deepEqual(win.book.getDirtyKeys(), ["b", "c"]);
+  d.net.failWhen = null;
+  await win.api.syncNow();
+  assert.deepEqual(win.book.getDirtyKeys(), []);
+});
+
+test("a value saved while an earlier push of the key is on its way stays pending if its own push fails", async () => {
+  const { device: d, win, email } = await signedInWindow();
+  const release = d.net.hold();
+  const first = win.api.save("sections", notes("first"));
+  await new Promise((r) => setTimeout(r, 20));
+  d.net.failWhen = (r) => r.method === "POST" && r.body.includes("second");
+  const second = win.api.save("sections", notes("second"));
+  await new Promise((r) => setTimeout(r, 20));
+  release();
+  assert.deepEqual(await first, { ok: true, synced: true });
+  assert.deepEqual(await second, { ok: true, synced: false, pending: true });
+  assert.deepEqual(win.book.getDirtyKeys(), ["sections"]);
+  d.net.failWhen = null;
+  await win.api.syncNow();
+  const { win: other } = await secondDevice(win);
+  assert.deepEqual(await other.api.load("sections"), notes("second"));
+});
+
+test("clearing the local cache touches only the active account's namespace", async () => {
+  const { device: d, win } = await signedInWindow();
+  const uid = win.veloraAuth.getActiveUid();
+  await win.api.saveLocal("sections", notes("x"));
+  await win.device.rawLocalSet("u/someone/sections", notes("other"));
+  d.storage.setItem("velora_dirty_keys:someone", '["sections"]');
+  win.book.logConflict("sections", "local-dirty", "");
+  assert.deepEqual(await win.api.clearLocalCache(), { ok: true });
+  assert.equal(await win.scope.localGet("sections"), null);
+  assert.equal(d.storage.getItem(`velora_meta_u/${uid}/sections`), null);
+  assert.equal(d.storage.getItem(`velora_dirty_keys:${uid}`), null);
+  assert.equal(d.storage.getItem(`velora_conflicts:${uid}`), null);
+  assert.deepEqual(await win.device.rawLocalGet("u/someone/sections"), notes("other"));
+  assert.equal(d.storage.getItem("velora_dirty_keys:someone"), '["sections"]');
+});
