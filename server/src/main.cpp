@@ -1,5 +1,6 @@
 // velora-server: the backend the application syncs with.
 #include <curl/curl.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,9 @@ int main(int argc, char** argv) {
     std::fputs(velora::help_text().c_str(), stdout);
     return 0;
   }
+  // Request bodies of a megabyte and more are common (a whole notes list). Kept on the heap and
+  // reused, they cost no fresh pages; from mmap, every request would fault a megabyte in.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
   curl_global_init(CURL_GLOBAL_DEFAULT);
   int code = velora::run_server(invocation->config);
   curl_global_cleanup();

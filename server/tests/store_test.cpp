@@ -152,6 +152,21 @@ TEST_P(StoreTest, RefreshTokensRotateAndReuseEndsTheSession) {
   EXPECT_EQ(after->outcome, Rotation::Outcome::NotFound);
 }
 
+TEST_P(StoreTest, ALongSessionKeepsOnlyTheRecentExchangedTokens) {
+  auto user = store_->sign_in_user("ada@example.com", "email", "{}", 1);
+  ASSERT_TRUE(user);
+  ASSERT_TRUE(store_->create_session({"s", user->id, "otp", 1, 1}, "t0"));
+  for (int i = 1; i <= 15; ++i) {
+    auto r = store_->rotate_refresh_token("t" + std::to_string(i - 1), "t" + std::to_string(i), i);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->outcome, Rotation::Outcome::Rotated) << i;
+  }
+  // t4 (exchanged long ago) is forgotten; t5 is among the last ten and its reuse ends the session.
+  EXPECT_EQ(store_->rotate_refresh_token("t4", "x", 20)->outcome, Rotation::Outcome::NotFound);
+  EXPECT_EQ(store_->rotate_refresh_token("t5", "x", 20)->outcome, Rotation::Outcome::Reused);
+  EXPECT_FALSE(*store_->find_session("s"));
+}
+
 TEST_P(StoreTest, SignInCodesAreIssuedOncePerIntervalAndUsedOnce) {
   SignInCode code{"ada@example.com", "hash-1", true, 100, 1000, 0};
   auto first = store_->issue_code(code, 40);

@@ -75,7 +75,7 @@ Environment:
   VELORA_SMTP_FROM             sender, e.g. "Velora <login@example.com>" (needed with SMTP)
   VELORA_MAX_BODY_BYTES        largest request body (default 67108864)
   VELORA_THREADS               request threads (default 128)
-  VELORA_DB_POOL               database connections (default 16)
+  VELORA_DB_POOL               database connections (default 64 with SQLite, 16 with PostgreSQL)
   VELORA_CSP_CONNECT_SRC       extra connect-src sources for the served application
                                (e.g. the speech model host)
 )";

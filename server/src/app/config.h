@@ -31,7 +31,7 @@ struct Config {
   std::string jwt_secret_file;
   size_t max_body_bytes = 64u << 20;
   size_t threads = 128;
-  size_t db_pool = 16;
+  size_t db_pool = 0;           // 0: 64 SQLite connections (cheap, in-process), 16 PostgreSQL ones
   std::string csp_connect_src;  // extra connect-src sources for the served application
 };
 

@@ -26,8 +26,9 @@ namespace velora {
 namespace {
 
 Result<std::unique_ptr<Store>, StoreError> open_store(const Config& c) {
-  if (!c.database_url.empty()) return open_postgres_store(c.database_url, c.db_pool);
-  return open_sqlite_store((c.data_dir / "velora.db").string(), c.db_pool);
+  if (!c.database_url.empty())
+    return open_postgres_store(c.database_url, c.db_pool ? c.db_pool : 16);
+  return open_sqlite_store((c.data_dir / "velora.db").string(), c.db_pool ? c.db_pool : 64);
 }
 
 std::string host_for_url(const std::string& host) {

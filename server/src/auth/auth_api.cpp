@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "auth/user_json.h"
+#include "util/json_text.h"
 
 namespace velora {
 namespace {
@@ -14,7 +15,7 @@ Reply error_reply(const AuthError& e) {
 }
 
 Reply json_reply(const nlohmann::json& body) {
-  return Reply{200, body.dump()};
+  return Reply{200, json_text(body)};
 }
 
 Reply redirect(const std::string& location) {
@@ -43,8 +44,8 @@ std::string text_field(const nlohmann::json& j, const char* name) {
 }  // namespace
 
 std::string auth_error_json(const AuthError& e) {
-  return nlohmann::json{{"code", e.status}, {"error_code", e.error_code}, {"msg", e.message}}
-      .dump();
+  return json_text(
+      nlohmann::json{{"code", e.status}, {"error_code", e.error_code}, {"msg", e.message}});
 }
 
 Reply AuthApi::handle(const AuthRequest& r, Micros now) {

@@ -2,6 +2,7 @@
 
 #include "util/base64.h"
 #include "util/crypto.h"
+#include "util/json_text.h"
 
 namespace velora {
 namespace {
@@ -14,7 +15,7 @@ const std::string& header_segment() {
 }  // namespace
 
 std::string sign_jwt(const nlohmann::json& claims, std::string_view secret) {
-  std::string signing_input = header_segment() + "." + base64url_encode(claims.dump());
+  std::string signing_input = header_segment() + "." + base64url_encode(json_text(claims));
   return signing_input + "." + base64url_encode(hmac_sha256(secret, signing_input));
 }
 

@@ -6,6 +6,7 @@
 
 #include "util/base64.h"
 #include "util/crypto.h"
+#include "util/json_text.h"
 #include "util/text.h"
 
 namespace velora {
@@ -64,7 +65,7 @@ std::string OAuthFlow::sign_state(const State& s, Micros now) const {
                             {"m", s.method},
                             {"x", (now + kStateLifetime) / kSecond},
                             {"n", base64url_encode(random_bytes(12))}};
-  std::string body = base64url_encode(payload.dump());
+  std::string body = base64url_encode(json_text(payload));
   return body + "." + base64url_encode(hmac_sha256(settings_.secret, "oauth-state\n" + body));
 }
 
@@ -146,7 +147,7 @@ Result<std::string, AuthError> OAuthFlow::callback(const std::string& code,
     metadata["avatar_url"] = identity->picture;
     metadata["picture"] = identity->picture;
   }
-  auto user = store_.sign_in_user(email, state->provider, metadata.dump(), now);
+  auto user = store_.sign_in_user(email, state->provider, json_text(metadata), now);
   if (!user) return back_with_error("server_error", "Database error");
   if (pkce) {
     std::string auth_code = uuid_v4();

@@ -18,13 +18,9 @@ constexpr const char* kAllowedHeaders =
     "authorization, x-client-info, apikey, content-type, accept, accept-profile, content-profile, "
     "prefer, range, x-supabase-api-version, x-retry-count";
 
-bool starts_with(std::string_view s, std::string_view prefix) {
-  return s.substr(0, prefix.size()) == prefix;
-}
-
 bool from_loopback(const httplib::Request& req) {
   const std::string& a = req.remote_addr;
-  return starts_with(a, "127.") || a == "::1" || starts_with(a, "::ffff:127.");
+  return a.starts_with("127.") || a == "::1" || a.starts_with("::ffff:127.");
 }
 
 void apply(const Reply& reply, httplib::Response& res) {
@@ -47,25 +43,20 @@ std::string bearer_of(const httplib::Request& req) {
   return std::string(trim(std::string_view(auth).substr(7)));
 }
 
-bool is_area(const std::string& path, std::string_view area) {
-  return starts_with(path, area);
-}
-
 // The error body for responses the HTTP library made itself (body limit, malformed request).
 std::string library_error_body(const httplib::Request& req, int status) {
   std::string message = status == 413   ? "Payload Too Large"
                         : status == 404 ? "Not Found"
                         : status == 400 ? "Bad Request"
                                         : "Request failed";
-  if (is_area(req.path, "/auth/v1/"))
+  if (req.path.starts_with("/auth/v1/"))
     return auth_error_json(
         {status, status == 413 ? "request_too_large" : "request_failed", message});
   return rest_error_json(
       {status, status == 413 ? "PGRST413" : "PGRST000", message, std::nullopt, std::nullopt});
 }
 
-}  // namespace
-
+// The content security policy of the served application, for its own origin.
 std::string application_csp(const std::string& extra_connect_src) {
   std::string connect = "'self'";
   if (!extra_connect_src.empty()) connect += " " + extra_connect_src;
@@ -74,6 +65,17 @@ std::string application_csp(const std::string& extra_connect_src) {
          "media-src 'self' blob: data:; worker-src 'self' blob:; connect-src " +
          connect +
          "; frame-src 'self' blob:; object-src 'none'; base-uri 'self'; form-action 'self'";
+}
+
+}  // namespace
+
+HttpServer::HttpServer() {
+  // Socket options reach the listening socket only when set before binding. Without
+  // TCP_NODELAY a response written in two parts waits for the peer's delayed acknowledgement.
+  server_.set_tcp_nodelay(true);
+  server_.set_keep_alive_max_count(10000);
+  // Short, so that idle connections do not hold a stopping server for long.
+  server_.set_keep_alive_timeout(2);
 }
 
 Result<int, std::string> HttpServer::bind(const std::string& host, int port) {
@@ -93,10 +95,6 @@ Result<Done, std::string> HttpServer::install(const HttpSettings& settings, Serv
   size_t threads = settings.threads;
   // The library owns and deletes the queue it gets from this factory.
   server_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-  server_.set_tcp_nodelay(true);
-  server_.set_keep_alive_max_count(10000);
-  // Short, so that idle connections do not hold a stopping server for long.
-  server_.set_keep_alive_timeout(2);
   server_.set_payload_max_length(settings.max_body_bytes);
   server_.set_default_headers({
       {"Access-Control-Allow-Origin", "*"},
@@ -158,7 +156,7 @@ Result<Done, std::string> HttpServer::install(const HttpSettings& settings, Serv
                      req.path.c_str(), what.c_str());
         res.status = 500;
         res.set_content(
-            is_area(req.path, "/auth/v1/")
+            req.path.starts_with("/auth/v1/")
                 ? auth_error_json({500, "unexpected_failure", "Internal error"})
                 : rest_error_json({500, "XX000", "Internal error", std::nullopt, std::nullopt}),
             "application/json; charset=utf-8");
@@ -172,8 +170,8 @@ void HttpServer::run() {
 
 void HttpServer::dispatch(const httplib::Request& req, httplib::Response& res) {
   const std::string& path = req.path;
-  if (is_area(path, "/rest/v1/")) return serve_rest(req, res);
-  if (is_area(path, "/auth/v1/")) return serve_auth(req, res);
+  if (path.starts_with("/rest/v1/")) return serve_rest(req, res);
+  if (path.starts_with("/auth/v1/")) return serve_auth(req, res);
   if (path == "/_dev/mail" && settings_.outbox_dir && from_loopback(req) &&
       (req.method == "GET" || req.method == "HEAD")) {
     res.set_header("Content-Security-Policy", kDevPageCsp);

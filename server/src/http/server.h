@@ -34,7 +34,7 @@ struct Services {
 
 class HttpServer {
  public:
-  HttpServer() = default;
+  HttpServer();
 
   // The port actually bound (a free one for port 0).
   Result<int, std::string> bind(const std::string& host, int port);
@@ -52,8 +52,5 @@ class HttpServer {
   HttpSettings settings_;
   std::optional<Services> services_;
 };
-
-// The content security policy of the served application, for its own origin.
-std::string application_csp(const std::string& extra_connect_src);
 
 }  // namespace velora

@@ -34,8 +34,7 @@ bool write_private_file(const std::filesystem::path& path, const std::string& co
 
 std::string decode_subject(std::string_view raw) {
   constexpr std::string_view prefix = "=?UTF-8?B?";
-  if (raw.substr(0, prefix.size()) != prefix || raw.size() < prefix.size() + 2 ||
-      raw.substr(raw.size() - 2) != "?=")
+  if (!raw.starts_with(prefix) || !raw.ends_with("?=") || raw.size() < prefix.size() + 2)
     return std::string(raw);
   std::string b64(raw.substr(prefix.size(), raw.size() - prefix.size() - 2));
   for (char& c : b64) {

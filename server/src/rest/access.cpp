@@ -4,6 +4,7 @@
 
 #include "util/crypto.h"
 #include "util/json_scan.h"
+#include "util/json_text.h"
 #include "util/text.h"
 
 namespace velora {
@@ -49,13 +50,13 @@ std::optional<std::string> stamp_sender(const std::string& content, const std::s
     meta["senderEmail"] = sender;
     size_t at = static_cast<size_t>(span.text.data() - text.data());
     out += text.substr(copied, at - copied);
-    out += meta.dump();
+    out += json_text(meta);
     copied = at + span.text.size();
     stamped = true;
   }
   if (stamped) return out + std::string(text.substr(copied));
   nlohmann::ordered_json meta = {{"senderEmail", sender}};
-  return "{\"_share_meta\":" + meta.dump() + (members.empty() ? "" : ",") +
+  return "{\"_share_meta\":" + json_text(meta) + (members.empty() ? "" : ",") +
          std::string(text.substr(1));
 }
 

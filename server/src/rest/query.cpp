@@ -81,7 +81,7 @@ std::optional<FilterOp> operator_named(std::string_view name) {
 Result<Filter, RestError> parse_filter(const Column& column, std::string_view text) {
   std::string_view rest = text;
   Filter f{&column, FilterOp::Eq, false, {}};
-  if (rest.substr(0, 4) == "not.") {
+  if (rest.starts_with("not.")) {
     f.negated = true;
     rest.remove_prefix(4);
   }

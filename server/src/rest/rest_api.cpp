@@ -34,7 +34,7 @@ RestError store_error(const Table& table, const StoreError& e) {
 }
 
 bool wants_single_object(const RestRequest& r) {
-  return r.accept.substr(0, kSingleObject.size()) == kSingleObject;
+  return r.accept.starts_with(kSingleObject);
 }
 
 std::string content_range(size_t rows) {
@@ -128,7 +128,7 @@ Reply RestApi::insert(const Table& table, const RestRequest& request, Micros now
     if (!matches)
       return error_reply({400, "42P10",
                           "there is no unique or exclusion constraint matching the ON CONFLICT "
-                          "specification",
+                          "target",
                           std::nullopt, std::nullopt});
     insert.conflict_target = target;
     for (const auto* c : body->given) {
@@ -141,9 +141,10 @@ Reply RestApi::insert(const Table& table, const RestRequest& request, Micros now
   if (representation) insert.returning = query->select;
   if (insert.rows.empty())
     return representation ? rows_reply(201, request, query->select, {}) : Reply{201, "", "", {}};
-  auto rows = store_.insert(insert);
+  auto returning = insert.returning;
+  auto rows = store_.insert(std::move(insert));
   if (!rows) return error_reply(store_error(table, rows.error()));
-  if (representation) return rows_reply(201, request, insert.returning, *rows);
+  if (representation) return rows_reply(201, request, returning, *rows);
   return Reply{201, "", "", {{"Content-Range", "*/*"}}};
 }
 

@@ -2,17 +2,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "util/json_text.h"
+
 namespace velora {
 
 std::string rest_error_json(const RestError& e) {
   auto optional = [](const std::optional<std::string>& s) {
     return s ? nlohmann::json(*s) : nlohmann::json(nullptr);
   };
-  return nlohmann::json{{"code", e.code},
-                        {"details", optional(e.details)},
-                        {"hint", optional(e.hint)},
-                        {"message", e.message}}
-      .dump();
+  return json_text(nlohmann::json{{"code", e.code},
+                                  {"details", optional(e.details)},
+                                  {"hint", optional(e.hint)},
+                                  {"message", e.message}});
 }
 
 }  // namespace velora

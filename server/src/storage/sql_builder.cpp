@@ -117,7 +117,7 @@ Statement build_select(const SelectRequest& r, Dialect dialect) {
   return st;
 }
 
-Statement build_insert(const InsertRequest& r, Dialect dialect) {
+Statement build_insert(InsertRequest r, Dialect dialect) {
   Statement st;
   st.sql = "INSERT INTO " + quoted(r.table->name) + " (";
   for (size_t i = 0; i < r.columns.size(); ++i) {
@@ -129,7 +129,7 @@ Statement build_insert(const InsertRequest& r, Dialect dialect) {
     st.sql += row ? ", (" : "(";
     for (size_t i = 0; i < r.columns.size(); ++i) {
       st.sql += i ? ", ?" : "?";
-      st.params.push_back(r.rows[row][i]);
+      st.params.push_back(std::move(r.rows[row][i]));
     }
     st.sql += ')';
   }

@@ -16,7 +16,7 @@ struct Statement {
 };
 
 Statement build_select(const SelectRequest& request, Dialect dialect);
-Statement build_insert(const InsertRequest& request, Dialect dialect);
+Statement build_insert(InsertRequest request, Dialect dialect);
 Statement build_update(const UpdateRequest& request, Dialect dialect);
 
 }  // namespace velora

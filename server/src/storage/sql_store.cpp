@@ -1,9 +1,12 @@
 #include "storage/sql_store.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "storage/sql_builder.h"
 #include "util/crypto.h"
+#include "util/json_text.h"
 
 namespace velora {
 namespace {
@@ -42,7 +45,7 @@ std::string merge_metadata(const std::string& current, const std::string& update
   auto extra = nlohmann::ordered_json::parse(update, nullptr, false);
   if (extra.is_object())
     for (auto& [k, v] : extra.items()) base[k] = v;
-  return base.dump();
+  return json_text(base);
 }
 
 std::string add_provider(const std::string& providers, const std::string& provider) {
@@ -251,6 +254,13 @@ StoreResult<Rotation> SqlStore::rotate_refresh_token(const std::string& old_hash
         "?, 0, ?)",
         {new_hash, session_id, now});
     if (!added) return fail(added.error());
+    // Exchanged tokens are kept to recognise their reuse, the latest ten per session.
+    auto pruned = c.run(
+        "DELETE FROM auth_refresh_tokens WHERE session_id = ? AND revoked = 1 AND token_hash NOT "
+        "IN (SELECT token_hash FROM auth_refresh_tokens WHERE session_id = ? AND revoked = 1 "
+        "ORDER BY created_at DESC LIMIT 10)",
+        {session_id, session_id});
+    if (!pruned) return fail(pruned.error());
     auto touched =
         c.run("UPDATE auth_sessions SET refreshed_at = ? WHERE id = ?", {now, session_id});
     if (!touched) return fail(touched.error());
@@ -316,12 +326,28 @@ StoreResult<std::vector<Row>> SqlStore::select(const SelectRequest& request) {
   });
 }
 
-StoreResult<std::vector<Row>> SqlStore::insert(const InsertRequest& request) {
-  Statement st = build_insert(request, dialect_);
+StoreResult<std::vector<Row>> SqlStore::insert(InsertRequest request) {
+  // Both engines limit the parameters of one statement; many rows go in several statements of
+  // one transaction.
+  const size_t per_statement =
+      std::max<size_t>(1, 30000 / std::max<size_t>(1, request.columns.size()));
+  std::vector<Statement> statements;
+  for (size_t first = 0; first < request.rows.size(); first += per_statement) {
+    InsertRequest part{request.table,       request.columns,         {},
+                       request.on_conflict, request.conflict_target, request.merge_columns,
+                       request.returning};
+    size_t last = std::min(request.rows.size(), first + per_statement);
+    for (size_t i = first; i < last; ++i) part.rows.push_back(std::move(request.rows[i]));
+    statements.push_back(build_insert(std::move(part), dialect_));
+  }
   return transact<std::vector<Row>>([&](Connection& c) -> StoreResult<std::vector<Row>> {
-    auto r = c.run(st.sql, st.params);
-    if (!r) return fail(r.error());
-    return std::move(r->rows);
+    std::vector<Row> out;
+    for (const auto& st : statements) {
+      auto r = c.run(st.sql, st.params);
+      if (!r) return fail(r.error());
+      for (auto& row : r->rows) out.push_back(std::move(row));
+    }
+    return out;
   });
 }
 

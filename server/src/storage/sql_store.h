@@ -38,7 +38,7 @@ class SqlStore : public Store {
   StoreResult<std::optional<FlowCode>> take_flow_code(const std::string& code_hash) override;
 
   StoreResult<std::vector<Row>> select(const SelectRequest& request) override;
-  StoreResult<std::vector<Row>> insert(const InsertRequest& request) override;
+  StoreResult<std::vector<Row>> insert(InsertRequest request) override;
   StoreResult<std::vector<Row>> update(const UpdateRequest& request) override;
 
  private:

@@ -159,7 +159,8 @@ class Store {
   // The REST tables. Every statement is built from the tables' own column names with bound
   // values.
   virtual StoreResult<std::vector<Row>> select(const SelectRequest& request) = 0;
-  virtual StoreResult<std::vector<Row>> insert(const InsertRequest& request) = 0;
+  // Takes the rows over: large values are moved into the statement, not copied.
+  virtual StoreResult<std::vector<Row>> insert(InsertRequest request) = 0;
   virtual StoreResult<std::vector<Row>> update(const UpdateRequest& request) = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "util/json_scan.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -52,6 +53,14 @@ class Scanner {
   size_t string(size_t i) {
     ++i;  // opening quote
     while (i < s_.size()) {
+      // Plain ASCII text, eight bytes at a time: most of a large value is note text.
+      while (i + 8 <= s_.size()) {
+        uint64_t word;
+        std::memcpy(&word, s_.data() + i, 8);
+        if (needs_care(word)) break;
+        i += 8;
+      }
+      if (i >= s_.size()) break;
       auto c = static_cast<unsigned char>(s_[i]);
       if (c == '"') return i + 1;
       if (c == '\\') {
@@ -86,6 +95,16 @@ class Scanner {
   const std::string& error_message() const { return error_message_; }
 
  private:
+  // Whether any byte of the word is a quote, a backslash, a control character or not ASCII.
+  static bool needs_care(uint64_t w) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHigh = 0x8080808080808080ULL;
+    auto has_zero = [](uint64_t x) { return (x - kOnes) & ~x & kHigh; };
+    uint64_t below_space = (w - kOnes * 0x20) & ~w & kHigh;
+    return (has_zero(w ^ (kOnes * '"')) | has_zero(w ^ (kOnes * '\\')) | below_space |
+            (w & kHigh)) != 0;
+  }
+
   static bool is_hex(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
   }

@@ -124,7 +124,7 @@ std::string html_escape(std::string_view s) {
 
 bool glob_match(std::string_view pattern, std::string_view text) {
   if (pattern.empty()) return text.empty();
-  if (pattern.substr(0, 2) == "**") {
+  if (pattern.starts_with("**")) {
     for (size_t i = 0; i <= text.size(); ++i)
       if (glob_match(pattern.substr(2), text.substr(i))) return true;
     return false;

@@ -114,6 +114,7 @@ for (const engine of engines) {
         ["POST", "/rest/v1/kv_store", JSON.stringify({ key: "k", colour: "red" }), "PGRST204"],
         ["GET", "/rest/v1/kv_store?select=value,password", undefined, "42703"],
         ["GET", "/rest/v1/kv_store?user_id=eq.1%20OR%201=1", undefined, "22P02"],
+        ["GET", "/rest/v1/kv_store?user_id=eq.%FF%FE", undefined, "22P02"],
         ["GET", "/rest/v1/kv_store?key=matches.x", undefined, "PGRST100"],
         ["POST", "/rest/v1/kv_store", JSON.stringify({ value: 1 }), "23502"],
       ];
@@ -125,6 +126,33 @@ for (const engine of engines) {
       }
       const unknown = await raw(server, "GET", "/rest/v1/users?select=*", { token });
       assert.equal(unknown.status, 404);
+    });
+
+    test("many rows in one request are written all together or not at all", async () => {
+      const rows = (prefix, n) =>
+        Array.from({ length: n }, (_, i) => ({
+          user_id: ada.user.id,
+          key: `${prefix}${i}`,
+          value: i,
+          updated_at: "2024-01-01T00:00:00.000Z",
+        }));
+      // Raw calls: the client's own column scan is quadratic in the number of rows.
+      const token = ada.session.access_token;
+      const many = await raw(server, "POST", "/rest/v1/kv_store?on_conflict=user_id,key", {
+        token,
+        body: rows("bulk-", 9000),
+        headers: { Prefer: "resolution=merge-duplicates" },
+      });
+      assert.equal(many.status, 201);
+      const last = await read(ada, "bulk-8999");
+      assert.equal(last.data.value, 8999);
+
+      // A plain insert whose last row collides: nothing of it stays.
+      const batch = [...rows("batch-", 8999), rows("bulk-", 1)[0]];
+      const failed = await raw(server, "POST", "/rest/v1/kv_store", { token, body: batch });
+      assert.equal(failed.status, 409);
+      assert.equal(failed.json.code, "23505");
+      assert.equal((await read(ada, "batch-0")).data, null);
     });
 
     test("single-object reads and representation follow the Accept and Prefer headers", async () => {

@@ -1,0 +1,23 @@
+-- Shared by the scenarios: the credentials come after "--" on the wrk command line:
+--   wrk ... -s read.lua URL -- PUBLISHABLE_KEY ACCESS_TOKEN USER_ID [VALUE_BYTES]
+local M = {}
+
+function M.headers(args)
+  return {
+    ["apikey"] = args[1],
+    ["Authorization"] = "Bearer " .. args[2],
+    ["Accept"] = "application/json",
+    ["X-Client-Info"] = "velora-bench",
+  }
+end
+
+function M.report(name, summary, latency)
+  local seconds = summary.duration / 1e6
+  local errors = summary.errors.connect + summary.errors.read + summary.errors.write +
+                 summary.errors.status + summary.errors.timeout
+  io.write(string.format("%-22s %9.0f req/s   p50 %6.2f ms   p99 %6.2f ms   errors %d\n", name,
+    summary.requests / seconds, latency:percentile(50) / 1000, latency:percentile(99) / 1000,
+    errors))
+end
+
+return M

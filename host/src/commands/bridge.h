@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string_view>
+
+#include "commands/command_table.h"
+#include "platform/shell.h"
+
+namespace velora {
+
+// Decodes one message of the page ({"command": name, "args": {...}}) and runs the command.
+platform::BridgeReply answer_bridge_message(const CommandTable& table, std::string_view caller,
+                                            std::string_view message);
+
+}  // namespace velora

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/expected.h"
+#include "platform/dialogs.h"
+
+namespace velora {
+
+// A file name stem from a note title: the nine characters Windows forbids in names become "-"
+// one for one, surrounding white space goes, and an empty result is "belge".
+std::string file_name_stem(std::string_view title);
+
+// The image MIME subtype for a lower-cased extension ("jpg" → "jpeg", "svg" → "svg+xml").
+std::string image_subtype(std::string_view extension);
+
+// The extension of a chosen file, lower-cased; nothing when there is none or it is not UTF-8.
+std::optional<std::string> lowercase_extension(const std::filesystem::path& path);
+
+// Standard Base64 (RFC 4648, "+" and "/", padded).
+std::string base64_encode(std::string_view bytes);
+
+struct TextExportType {
+  std::string title;
+  platform::FileFilter filter;
+};
+
+// "html", "md", anything else is plain text.
+TextExportType text_export_type(std::string_view ext);
+
+// An http(s) address with a host, in the parser's normalised form, or the message for the page.
+Expected<std::string> external_link(std::string_view url);
+
+}  // namespace velora

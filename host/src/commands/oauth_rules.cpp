@@ -1,0 +1,125 @@
+#include "commands/oauth_rules.h"
+
+#include <glib.h>
+
+#include "app/uri.h"
+
+namespace velora {
+namespace {
+
+constexpr std::string_view kToken = "access_token=";
+
+std::optional<RedirectTarget> target_of(std::string_view address) {
+  const auto uri = parse_uri(address);
+  if (!uri || uri->host.empty()) return std::nullopt;
+  gchar* host = g_ascii_strdown(uri->host.c_str(), -1);
+  RedirectTarget target{uri->scheme, host, uri->port != -1 ? uri->port : default_port(uri->scheme),
+                        uri->path};
+  g_free(host);
+  return target;
+}
+
+bool same_place(const RedirectTarget& a, const RedirectTarget& b) {
+  return a.scheme == b.scheme && a.host == b.host && a.port == b.port && a.path == b.path;
+}
+
+// The value of the first parameter `name` in an "a=b&c=d" text, decoded.
+std::optional<std::string> parameter(std::string_view text, std::string_view name) {
+  while (!text.empty()) {
+    const auto amp = text.find('&');
+    const std::string_view pair = text.substr(0, amp);
+    const auto eq = pair.find('=');
+    if (form_decode(pair.substr(0, eq)) == name) {
+      return eq == std::string_view::npos ? std::string() : form_decode(pair.substr(eq + 1));
+    }
+    if (amp == std::string_view::npos) break;
+    text.remove_prefix(amp + 1);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> error_in(const std::optional<std::string>& part) {
+  if (!part) return std::nullopt;
+  const auto code = parameter(*part, "error");
+  if (!code) return std::nullopt;
+  const auto description = parameter(*part, "error_description");
+  if (description && !description->empty()) return description;
+  return "Google girişi tamamlanamadı (" + *code + ")";
+}
+
+}  // namespace
+
+std::optional<RedirectTarget> expected_redirect(std::string_view configured,
+                                                std::string_view sign_in_address) {
+  if (!configured.empty()) return target_of(configured);
+  const auto query_start = sign_in_address.find('?');
+  if (query_start == std::string_view::npos) return std::nullopt;
+  std::string_view query = sign_in_address.substr(query_start + 1);
+  query = query.substr(0, query.find('#'));
+  const auto redirect_to = parameter(query, "redirect_to");
+  return redirect_to ? target_of(*redirect_to) : std::nullopt;
+}
+
+bool is_sign_in_address(std::string_view address) {
+  if (address.size() < 8 || !address.starts_with("https://")) return false;
+  const auto uri = parse_uri(address);
+  return uri && !uri->host.empty();
+}
+
+std::string form_decode(std::string_view text) {
+  std::string bytes;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '+') {
+      bytes += ' ';
+    } else if (text[i] == '%' && i + 2 < text.size() && g_ascii_isxdigit(text[i + 1]) &&
+               g_ascii_isxdigit(text[i + 2])) {
+      bytes += static_cast<char>(g_ascii_xdigit_value(text[i + 1]) * 16 +
+                                 g_ascii_xdigit_value(text[i + 2]));
+      i += 2;
+    } else {
+      bytes += text[i];
+    }
+  }
+  gchar* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
+  std::string result(valid);
+  g_free(valid);
+  return result;
+}
+
+std::optional<std::string> provider_error(const std::optional<std::string>& fragment,
+                                          const std::optional<std::string>& query) {
+  if (auto message = error_in(fragment)) return message;
+  return error_in(query);
+}
+
+std::optional<Json> judge_sign_in_navigation(std::string_view address,
+                                             const std::optional<RedirectTarget>& redirect) {
+  std::optional<std::string> fragment;
+  std::optional<std::string> query;
+  const auto hash = address.find('#');
+  const std::string_view before_hash = address.substr(0, hash);
+  if (hash != std::string_view::npos) fragment = std::string(address.substr(hash + 1));
+  if (const auto mark = before_hash.find('?'); mark != std::string_view::npos) {
+    query = std::string(before_hash.substr(mark + 1));
+  }
+
+  const auto uri = parse_uri(address);
+  const bool velora_scheme = uri && uri->scheme == "velora";
+  const auto target = target_of(address);
+  const bool has_token = (fragment && fragment->find(kToken) != std::string::npos) ||
+                         (query && query->find(kToken) != std::string::npos);
+  const bool at_redirect = redirect && target && same_place(*target, *redirect);
+  const bool callback = velora_scheme || (at_redirect && has_token);
+  const auto error = provider_error(fragment, query);
+  if (!callback && !error) return std::nullopt;
+
+  Json answer;
+  answer["ok"] = !error && has_token;
+  if (!error && !has_token) answer["canceled"] = true;
+  if (fragment) answer["hash"] = *fragment;
+  if (query) answer["query"] = *query;
+  if (error) answer["error"] = *error;
+  return answer;
+}
+
+}  // namespace velora

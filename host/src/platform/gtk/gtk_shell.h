@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "app/config.h"
+#include "app/data_folders.h"
+#include "app/expected.h"
+#include "platform/gresource_files.h"
+#include "platform/shell.h"
+
+namespace velora::platform::gtk {
+
+struct ShellSetup {
+  KnownFolders folders;
+  HostConfig config;
+  const GResourceFiles& files;
+  // Test mode: the folder served under "__test__/", where the page's answers are written and
+  // whose "tls-cert.pem" (when present) is trusted for 127.0.0.1 in sign-in windows.
+  std::optional<std::filesystem::path> test_folder;
+};
+
+// Initialises GTK; fails without a display.
+Expected<std::unique_ptr<Shell>> create_gtk_shell(int* argc, char*** argv, const ShellSetup& setup);
+
+}  // namespace velora::platform::gtk

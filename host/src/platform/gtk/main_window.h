@@ -1,0 +1,59 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/window_state.h"
+#include "platform/gtk/command_bridge.h"
+#include "platform/shell.h"
+
+namespace velora::platform::gtk {
+
+// Test mode only: the page reports its answers on the "veloraTest" channel; they are written to
+// this file and the window is then closed as a user would close it.
+struct TestAnswers {
+  std::filesystem::path file;
+};
+
+// The one main window: its web view on the built-in pages with the command channel, placed and
+// sized from the saved state, saving it again on move, resize (at most every 400 ms) and close.
+class MainWindow {
+ public:
+  MainWindow(WebKitWebContext* context, const MainWindowOptions& options, CommandBridge& bridge,
+             std::optional<TestAnswers> test_answers);
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  // "main" while the view shows a built-in page; commands refuse any other caller.
+  std::string caller_label() const;
+
+ private:
+  static gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer self);
+  static gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer self);
+  static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+  static gboolean on_permission(WebKitWebView* view, WebKitPermissionRequest* request,
+                                gpointer self);
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static void on_web_process_terminated(WebKitWebView* view,
+                                        WebKitWebProcessTerminationReason reason, gpointer self);
+  static void on_test_answers(WebKitUserContentManager* manager, WebKitJavascriptResult* result,
+                              gpointer self);
+  void place(const WindowState& state);
+  void save_state();
+
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  std::filesystem::path state_file_;
+  SaveThrottle throttle_;
+  bool minimized_ = false;
+  bool report_load_ = false;
+  std::optional<TestAnswers> test_answers_;
+};
+
+}  // namespace velora::platform::gtk
