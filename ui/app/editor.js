@@ -32,8 +32,10 @@ export const hasScheduledSave = () => editor.saveTimer !== null;
 
 function showSaveState(saving) {
   const status = byId("editor-save-status");
-  if (!status) return;
-  status.textContent = saving ? "Kaydediliyor..." : "Kaydedildi";
+  const text = saving ? "Kaydediliyor..." : "Kaydedildi";
+  // Every key press asks again; touching the header only on a change keeps typing light.
+  if (!status || status.textContent === text) return;
+  status.textContent = text;
   status.classList.toggle("saving", saving);
 }
 
