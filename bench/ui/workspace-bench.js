@@ -95,8 +95,8 @@ try {
       const section = notesState.sections.find((x) => x.id === id);
       const markup = notesMarkup(section.items, section.type, "", "");
       for (let i = 0; i < n; i += 1) {
-        out.parts[kind].push(frame(() => list.insertAdjacentHTML("beforeend", markup.markupOf(80, 380))));
-        for (let k = 0; k < 300; k += 1) list.lastElementChild.remove();
+        out.parts[kind].push(frame(() => list.insertAdjacentHTML("beforeend", markup.markupOf(48, 198))));
+        for (let k = 0; k < 150; k += 1) list.lastElementChild.remove();
       }
     }
     openSection("s_bench_000");
@@ -154,11 +154,11 @@ try {
   line(`sidebar render (${notebook.sections.length} entries)`, stats(results.sidebar), 16);
   console.log(`${"open 1,000-note section, rows, first render".padEnd(44)} ${ms(results.listFirst)} (goal ≤ 100 ms)`);
   line("open 1,000-note section, rows, again", stats(results.list), 16);
-  line("  each further part of the rows (300)", stats(results.parts.list), 16);
+  line("  each further part of the rows (150)", stats(results.parts.list), 16);
   console.log(`${"  all 1,000 rows drawn after (wall time)".padEnd(44)} ${ms(results.whole.list)}`);
   console.log(`${"open 1,000-note section, cards, first render".padEnd(44)} ${ms(results.gridFirst)} (goal ≤ 100 ms)`);
   line("open 1,000-note section, cards, again", stats(results.grid), 16);
-  line("  each further part of the cards (300)", stats(results.parts.grid), 16);
+  line("  each further part of the cards (150)", stats(results.parts.grid), 16);
   console.log(`${"  all 1,000 cards drawn after (wall time)".padEnd(44)} ${ms(results.whole.grid)}`);
   line("section search, per keystroke (1,000 notes)", stats(results.search), 16);
   line("typing in a 50,000-word note, key → frame", stats(typing), 16);

@@ -85,9 +85,16 @@ export function readingMinutes(words) {
   return Math.max(1, Math.round(words / WORDS_PER_MINUTE));
 }
 
+const numberFormats = new Map(); // locale → its formatter, made once: lists format thousands
+
 /** A number with the interface locale's digit grouping ("tr-TR": 12.345, "en-US": 12,345). */
 export function formatCount(n, locale = globalThis.VeloraI18n?.locale ?? "tr-TR") {
-  return Number(n).toLocaleString(locale);
+  let format = numberFormats.get(locale);
+  if (!format) {
+    format = new Intl.NumberFormat(locale);
+    numberFormats.set(locale, format);
+  }
+  return format.format(n);
 }
 
 /** First 60 UTF-16 code units of the plain text, and "…" when there is more. */

@@ -19,8 +19,8 @@ import { writeNotes } from "./write-notes.js";
 const UNDO_MS = 8000;
 // A long list is drawn a part at a time: enough entries to fill the window at once, the rest in
 // parts of one frame each, so that opening or searching a large section never blocks input.
-const FIRST_ENTRIES = 80;
-const ENTRIES_PER_FRAME = 300;
+const FIRST_ENTRIES = 48;
+const ENTRIES_PER_FRAME = 150;
 const RESTORE_HINT = " · 30 gün içinde geri yükleyebilirsin.";
 
 /** The one search text shared by the section and the group view. */
