@@ -24,8 +24,13 @@ const median = (xs) => {
 };
 const fmt = (xs) => `median ${median(xs).toFixed(0)} ms (min ${Math.min(...xs).toFixed(0)}, max ${Math.max(...xs).toFixed(0)})`;
 
-const notebookText = JSON.stringify(generateNotebook({ notes: NOTES }));
+const notebook = generateNotebook({ notes: NOTES });
+// How fast this machine is right now: the same serialisation in node, for scaling the figures.
+const t0 = performance.now();
+const notebookText = JSON.stringify(notebook);
+const serialiseMs = performance.now() - t0;
 console.log(`notebook: ${NOTES} notes, ${(notebookText.length / 1e6).toFixed(1)} MB of JSON`);
+console.log(`machine reference: JSON.stringify of the notebook in node took ${serialiseMs.toFixed(0)} ms`);
 
 const server = await startServer();
 const browser = await launchBrowser();
@@ -95,7 +100,11 @@ try {
   };
   const saves = { offline: [], online: [] };
   await context.setOffline(true);
-  for (let i = 0; i < RUNS; i += 1) saves.offline.push(await persistOnce());
+  for (let i = 0; i < RUNS; i += 1) {
+    saves.offline.push(await persistOnce());
+    // A failed push retries after 3 s; let that flush finish outside the next measurement.
+    await page.waitForTimeout(8000);
+  }
   await context.setOffline(false);
   await page.evaluate(() => window.api.syncNow());
   for (let i = 0; i < RUNS; i += 1) saves.online.push(await persistOnce());
