@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -104,10 +106,13 @@ int run_server(const Config& config) {
     return 1;
   }
 
+  std::atomic<bool> finished = false;
   std::thread signal_thread([&] {
     int received = 0;
     sigwait(&stop_signals, &received);
-    http.stop();
+    // A signal right after start-up may come before the server runs; stopping then would be lost.
+    while (!http.running() && !finished) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!finished) http.stop();
   });
 
   std::fprintf(
@@ -124,6 +129,7 @@ int run_server(const Config& config) {
   std::fflush(stderr);
 
   http.run();
+  finished = true;
   // Wakes the signal thread when the server ended for another reason.
   pthread_kill(signal_thread.native_handle(), SIGTERM);
   signal_thread.join();

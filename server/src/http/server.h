@@ -40,6 +40,8 @@ class HttpServer {
   Result<int, std::string> bind(const std::string& host, int port);
   Result<Done, std::string> install(const HttpSettings& settings, Services services);
   void run();  // until stop()
+  bool running() const { return server_.is_running(); }
+  // Has an effect only while running.
   void stop() { server_.stop(); }
 
  private:

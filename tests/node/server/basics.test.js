@@ -104,8 +104,8 @@ test("the served application carries its security policy; the outbox page shows 
   }
 });
 
-test("SIGTERM and SIGINT stop the server cleanly", async () => {
-  for (const signal of ["SIGTERM", "SIGINT"]) {
+test("SIGTERM and SIGINT stop the server cleanly, even at once after start-up", async () => {
+  for (const signal of ["SIGTERM", "SIGINT", "SIGTERM", "SIGINT", "SIGTERM", "SIGINT"]) {
     const dataDir = mkdtempSync(path.join(tmpdir(), "velora-stop-"));
     const child = spawn(serverBinary, ["--listen", "127.0.0.1:0", "--data", dataDir], {
       stdio: ["ignore", "ignore", "pipe"],
@@ -115,7 +115,9 @@ test("SIGTERM and SIGINT stop the server cleanly", async () => {
     await new Promise((resolve) => child.stderr.on("data", () => log.includes("listening on") && resolve()));
     const exited = new Promise((resolve) => child.on("exit", (code) => resolve(code)));
     child.kill(signal);
-    assert.equal(await exited, 0, signal);
+    const hung = setTimeout(() => child.kill("SIGKILL"), 10000);
+    assert.equal(await exited, 0, `${signal}: ${log}`);
+    clearTimeout(hung);
     assert.match(log, /velora-server stopped/);
     rmSync(dataDir, { recursive: true, force: true });
   }

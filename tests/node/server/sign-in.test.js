@@ -27,7 +27,7 @@ for (const engine of engines) {
       assert.equal(claims.role, "authenticated");
       assert.equal(claims.aal, "aal1");
       assert.ok(claims.session_id);
-      const stored = JSON.parse(await appClientStorageValue(client));
+      const stored = JSON.parse(client.auth.storage.getItem("velora-auth"));
       assert.equal(stored.user.id, session.user.id);
       const mail = readOutbox(server.dataDir).find((m) => m.to === email.toLowerCase());
       assert.equal(mail.subject, "Velora giriş kodun");
@@ -126,8 +126,4 @@ for (const engine of engines) {
       assert.equal(wrong.json.error_code, "invalid_api_key");
     });
   });
-}
-
-async function appClientStorageValue(client) {
-  return client.auth.storage.getItem("velora-auth");
 }
