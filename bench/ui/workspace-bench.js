@@ -5,6 +5,7 @@
 // Each figure is script plus style and layout of one frame of work (the layout is forced before
 // the clock stops); typing is measured from the key event to the end of the next frame.
 // Needs `make build`. Run: node bench/ui/workspace-bench.js [--runs N]
+import { availableParallelism, loadavg } from "node:os";
 import { launchBrowser } from "../../tests/support/browser.js";
 import { startServer } from "../../tests/support/server.js";
 import { openSignedIn } from "../../tests/browser/work/workspace-page.js";
@@ -53,6 +54,8 @@ try {
   const { page } = await openSignedIn(browser, server, "bench@ornek.com");
   const notebook = notebookWithBigNote();
   const noteTotal = notebook.sections.reduce((n, s) => n + (s.items?.length ?? s.groups.reduce((m, g) => m + g.items.length, 0)), 0);
+  // Other work on the machine shows directly in the figures.
+  console.log(`machine: load ${loadavg()[0].toFixed(1)} (1 min) on ${availableParallelism()} cores`);
   console.log(`notebook: ${notebook.sections.length} sections, ${noteTotal} notes, ${(JSON.stringify(notebook).length / 1e6).toFixed(1)} MB`);
 
   // The list goes into memory as a load would put it; it is not written (this measures drawing).
