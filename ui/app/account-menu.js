@@ -4,7 +4,7 @@
 
 import { accountInitial, accountSecondLine, activeAccount } from "./account-rules.js";
 import { hideSwitchCard, showSwitchCard } from "./account-switch-card.js";
-import { byId } from "./dom.js";
+import { byId, makeElement } from "./dom.js";
 import { cancelScheduledSave, snapshotEditor } from "./editor.js";
 import { notesState } from "./notes.js";
 import { settings } from "./settings.js";
@@ -46,29 +46,23 @@ function openMenu() {
   byId("btn-switch-account").setAttribute("aria-expanded", "true");
 }
 
-function element(tag, className, text) {
-  const el = globalThis.document.createElement(tag);
-  if (className) el.className = className;
-  if (text !== undefined) el.textContent = text;
-  return el;
-}
 
 function accountRow(entry, isActive) {
-  const row = element("div", `account-row${isActive ? " active" : ""}`);
+  const row = makeElement("div", `account-row${isActive ? " active" : ""}`);
   row.tabIndex = 0;
   row.setAttribute("role", "menuitem");
   row.title = isActive ? "Etkin hesap" : `${entry.email} hesabına geç`;
-  const text = element("div", "account-row-text");
-  text.appendChild(element("div", "account-row-email", entry.email || "Hesap"));
+  const text = makeElement("div", "account-row-text");
+  text.appendChild(makeElement("div", "account-row-email", entry.email || "Hesap"));
   const second = accountSecondLine(entry);
-  if (second) text.appendChild(element("div", "account-row-name", second));
-  row.append(element("span", "account-avatar", accountInitial(entry)), text);
+  if (second) text.appendChild(makeElement("div", "account-row-name", second));
+  row.append(makeElement("span", "account-avatar", accountInitial(entry)), text);
   if (isActive) {
-    const check = element("span", "account-row-check", "✓");
+    const check = makeElement("span", "account-row-check", "✓");
     check.title = "Etkin";
     row.appendChild(check);
   } else {
-    const remove = element("button", "account-row-remove", "×");
+    const remove = makeElement("button", "account-row-remove", "×");
     remove.type = "button";
     remove.title = "Bu hesabı bu cihazdan kaldır";
     remove.setAttribute("aria-label", "Hesabı kaldır");
@@ -97,7 +91,7 @@ export function renderAccountList() {
   const list = byId("account-menu-list");
   list.replaceChildren();
   if (accounts.length === 0) {
-    list.appendChild(element("div", "account-empty", "Bu cihazda kayıtlı hesap yok."));
+    list.appendChild(makeElement("div", "account-empty", "Bu cihazda kayıtlı hesap yok."));
     return;
   }
   for (const entry of accounts) list.appendChild(accountRow(entry, entry === active));

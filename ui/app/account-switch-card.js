@@ -1,16 +1,11 @@
 // The full-window card shown while the window switches to another account.
 
 import { accountInitial } from "./account-rules.js";
+import { makeElement } from "./dom.js";
 
 const FADE_MS = 170;
 let current = null;
 
-function element(tag, className, text) {
-  const el = globalThis.document.createElement(tag);
-  el.className = className;
-  if (text !== undefined) el.textContent = text;
-  return el;
-}
 
 export function hideSwitchCard() {
   const card = current;
@@ -22,18 +17,18 @@ export function hideSwitchCard() {
 
 export function showSwitchCard(entry) {
   hideSwitchCard();
-  const overlay = element("div", "account-switch-overlay");
+  const overlay = makeElement("div", "account-switch-overlay");
   overlay.setAttribute("role", "status");
   overlay.setAttribute("aria-live", "polite");
-  const card = element("div", "account-switch-card");
-  const badge = element("div", "account-switch-badge");
-  badge.append(element("span", "account-switch-ring"), element("span", "account-switch-initial", accountInitial(entry, "V")));
+  const card = makeElement("div", "account-switch-card");
+  const badge = makeElement("div", "account-switch-badge");
+  badge.append(makeElement("span", "account-switch-ring"), makeElement("span", "account-switch-initial", accountInitial(entry, "V")));
   card.append(
     badge,
-    element("div", "account-switch-title", "Hesap değiştiriliyor"),
-    element("div", "account-switch-email", entry?.email || "Yeni hesap hazırlanıyor"),
-    element("div", "account-switch-status", "Bağlantı kuruluyor"),
-    element("div", "account-switch-progress"),
+    makeElement("div", "account-switch-title", "Hesap değiştiriliyor"),
+    makeElement("div", "account-switch-email", entry?.email || "Yeni hesap hazırlanıyor"),
+    makeElement("div", "account-switch-status", "Bağlantı kuruluyor"),
+    makeElement("div", "account-switch-progress"),
   );
   overlay.appendChild(card);
   globalThis.document.body.appendChild(overlay);

@@ -2,7 +2,7 @@
 // before they are embedded as data URLs; inserted at the caret.
 
 import { byId } from "./dom.js";
-import { restoreSelection, signalInput } from "./editor.js";
+import { ensureCaretInEditor, restoreSelection, signalInput } from "./editor.js";
 import { IMAGE_QUALITY, keptAsIs, needsReencoding, scaledSize } from "./image-rules.js";
 import { allowedUrl } from "./sanitize.js";
 
@@ -61,16 +61,8 @@ export async function insertImageDataUrl(dataUrl) {
   }
   // The engine builds the element and sets the source as an attribute, never as markup.
   if (!allowedUrl("src", saved.dataUrl)) return;
-  const content = area();
-  content.focus();
-  const selection = globalThis.getSelection();
-  if (!selection.rangeCount || !content.contains(selection.getRangeAt(0).commonAncestorContainer)) {
-    const end = globalThis.document.createRange();
-    end.selectNodeContents(content);
-    end.collapse(false);
-    selection.removeAllRanges();
-    selection.addRange(end);
-  }
+  area().focus();
+  ensureCaretInEditor();
   globalThis.document.execCommand("insertImage", false, saved.dataUrl);
   signalInput();
 }

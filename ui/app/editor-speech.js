@@ -2,7 +2,7 @@
 // at the last caret position of the editing area.
 
 import { byId } from "./dom.js";
-import { hasRememberedSelection, rememberSelection, restoreSelection, signalInput } from "./editor.js";
+import { ensureCaretInEditor, hasRememberedSelection, rememberSelection, restoreSelection, signalInput } from "./editor.js";
 import { notesState } from "./notes.js";
 import { escapeHtml } from "./text.js";
 import { showToast } from "./toast.js";
@@ -20,17 +20,11 @@ export function insertSpeechText(text) {
   if (!tidy || !notesState.activeItemId) return;
   const content = byId("editor-content");
   content.focus();
-  const selection = globalThis.getSelection();
   if (hasRememberedSelection()) restoreSelection();
-  else if (!selection.rangeCount || !content.contains(selection.getRangeAt(0).commonAncestorContainer)) {
-    const end = globalThis.document.createRange();
-    end.selectNodeContents(content);
-    end.collapse(false);
-    selection.removeAllRanges();
-    selection.addRange(end);
-  }
+  else ensureCaretInEditor();
   const html = escapeHtml(tidy).replace(/\n/g, "<br>");
   if (!globalThis.document.execCommand("insertHTML", false, html)) {
+    const selection = globalThis.getSelection();
     const range = selection.getRangeAt(0);
     range.deleteContents();
     const node = globalThis.document.createTextNode(tidy);

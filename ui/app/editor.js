@@ -8,6 +8,7 @@ import { byId, setShown } from "./dom.js";
 import { openModal } from "./name-window.js";
 import { countWordsInHtml, formatCount, readingMinutes } from "./note-text.js";
 import { getActiveGroup, getActiveItem, getActiveItems, getActiveSection, notesState, onPersist, persistSections } from "./notes.js";
+import { UNTITLED } from "./notes-rules.js";
 import { sanitizeHtml } from "./sanitize.js";
 import { renderGroupView, renderSectionView } from "./section-view.js";
 import { writeNotes } from "./write-notes.js";
@@ -15,7 +16,6 @@ import { writeNotes } from "./write-notes.js";
 export const AUTOSAVE_MS = 700;
 const COUNTS_MS = 180;
 const COMPACT_AFTER_PX = 48;
-const UNTITLED = "Başlıksız";
 
 const editor = {
   dirty: false,
@@ -155,6 +155,18 @@ export function restoreSelection() {
   } catch {
     // A range whose nodes have gone simply is not restored.
   }
+}
+
+/** Puts the caret at the end of the note unless the selection already lies in the editing area. */
+export function ensureCaretInEditor() {
+  const content = area();
+  const selection = globalThis.getSelection();
+  if (selection.rangeCount && content.contains(selection.getRangeAt(0).commonAncestorContainer)) return;
+  const end = globalThis.document.createRange();
+  end.selectNodeContents(content);
+  end.collapse(false);
+  selection.removeAllRanges();
+  selection.addRange(end);
 }
 
 /** Whether the remembered selection still lies inside the editing area. */

@@ -2,11 +2,10 @@
 // escaped) because a section may hold thousands of notes; the views attach one delegated handler
 // to the container instead of one per row.
 
-import { noteCount } from "./notes-rules.js";
+import { noteCount, UNTITLED } from "./notes-rules.js";
 import { filterNotes, formatCount, noteText, noteWordCount, previewOf } from "./note-text.js";
 import { escapeHtml } from "./text.js";
 
-const UNTITLED = "Başlıksız";
 const DELETE_BUTTON = '<button class="note-delete" type="button" title="Sil" aria-label="Sil">×</button>';
 
 const emptyMessage = (lead, label) =>

@@ -11,17 +11,14 @@ import { groupCardsHtml, notesMarkup, sectionSubtitle } from "./note-list.js";
 import { getActiveGroup, getActiveSection, notesState, onActiveSectionChanged } from "./notes.js";
 import { newGroup, newItem } from "./section-rules.js";
 import { renameSection } from "./sidebar.js";
-import { showToast } from "./toast.js";
-import { moveToTrash, restoreTrashEntry, saveTrash } from "./trash-handoff.js";
+import { moveToTrash, offerUndo, saveTrash } from "./trash-handoff.js";
 import { backToSection, closeAll, openGroup } from "./views.js";
 import { writeNotes } from "./write-notes.js";
 
-const UNDO_MS = 8000;
 // A long list is drawn a part at a time: enough entries to fill the window at once, the rest in
 // parts of one frame each, so that opening or searching a large section never blocks input.
 const FIRST_ENTRIES = 48;
 const ENTRIES_PER_FRAME = 150;
-const RESTORE_HINT = " · 30 gün içinde geri yükleyebilirsin.";
 
 /** The one search text shared by the section and the group view. */
 const listState = { query: "" };
@@ -229,14 +226,7 @@ export async function deleteGroup(groupId) {
   writeNotes();
   if (notesState.activeGroupId === groupId) backToSection();
   else renderSectionView();
-  showToast({
-    title: "Grup geri dönüşüme taşındı",
-    detail: `"${removed.name}"${RESTORE_HINT}`,
-    kind: "warning",
-    actionLabel: "Geri Al",
-    onAction: () => restoreTrashEntry(entry.id),
-    timeout: UNDO_MS,
-  });
+  offerUndo(entry, "Grup geri dönüşüme taşındı", removed.name);
 }
 
 /** Deletes a note of the open list at once, without a question; "Geri Al" brings it back. */
@@ -264,14 +254,7 @@ export function deleteItem(itemId) {
   writeNotes();
   redrawList(group);
   selection.forget(itemId);
-  showToast({
-    title: "Not geri dönüşüme taşındı",
-    detail: `"${item.title || "Başlıksız not"}"${RESTORE_HINT}`,
-    kind: "warning",
-    actionLabel: "Geri Al",
-    onAction: () => restoreTrashEntry(entry.id),
-    timeout: UNDO_MS,
-  });
+  offerUndo(entry, "Not geri dönüşüme taşındı", item.title || "Başlıksız not");
 }
 
 /** Clicks and Enter on rows, cards and their delete buttons, handled once per container. */

@@ -3,7 +3,7 @@
 // window; hiding and showing the sidebar; and the shell actions of the ⋯ menus.
 
 import { bindContextMenuTrigger, showContextMenu } from "./context-menu.js";
-import { byId } from "./dom.js";
+import { byId, makeElement } from "./dom.js";
 import { closeItemEditor, isEditorOpen } from "./editor.js";
 import { drawer, groupActions, sectionActions, selection } from "./extension-points.js";
 import { openModal } from "./name-window.js";
@@ -21,13 +21,11 @@ import { mayHide, newSection, reorderVisible, SECTION_NAME_MAX, sectionAccent } 
 import { deleteGroup } from "./section-view.js";
 import { saveSettings, setSetting, settings } from "./settings.js";
 import { escapeHtml } from "./text.js";
-import { showToast } from "./toast.js";
-import { moveToTrash, restoreTrashEntry, saveTrash } from "./trash-handoff.js";
+import { moveToTrash, offerUndo, saveTrash } from "./trash-handoff.js";
 import { closeAll, openSection, refreshActiveView, updateEmptyState } from "./views.js";
 import { writeNotes } from "./write-notes.js";
 
 const DRAG_TYPE = "text/section-id";
-const UNDO_MS = 8000;
 
 function entryHtml(section) {
   const accent = sectionAccent(section.color);
@@ -176,14 +174,7 @@ export async function deleteSection(sectionId) {
   writeNotes();
   renderSidebar();
   updateEmptyState();
-  showToast({
-    title: "Bölüm geri dönüşüme taşındı",
-    detail: `"${removed.name}" · 30 gün içinde geri yükleyebilirsin.`,
-    kind: "warning",
-    actionLabel: "Geri Al",
-    onAction: () => restoreTrashEntry(entry.id),
-    timeout: UNDO_MS,
-  });
+  offerUndo(entry, "Bölüm geri dönüşüme taşındı", removed.name);
 }
 
 export function createSectionFlow() {
@@ -207,21 +198,14 @@ function renderHiddenList() {
     .filter(Boolean);
   list.replaceChildren();
   if (hidden.length === 0) {
-    const none = globalThis.document.createElement("p");
-    none.className = "empty-message";
-    none.textContent = "Şu an gizli bölüm yok.";
-    list.appendChild(none);
+    list.appendChild(makeElement("p", "empty-message", "Şu an gizli bölüm yok."));
     return;
   }
   for (const section of hidden) {
-    const row = globalThis.document.createElement("div");
-    row.className = "hidden-row";
-    const name = globalThis.document.createElement("span");
-    name.textContent = `${section.icon || "📁"}  ${section.name}`;
-    const show = globalThis.document.createElement("button");
+    const row = makeElement("div", "hidden-row");
+    const name = makeElement("span", "", `${section.icon || "📁"}  ${section.name}`);
+    const show = makeElement("button", "btn btn-secondary", "Göster");
     show.type = "button";
-    show.className = "btn btn-secondary";
-    show.textContent = "Göster";
     show.addEventListener("click", () => {
       settings.hiddenSections[section.id] = false;
       saveSettings();

@@ -7,9 +7,11 @@
 import { findSectionById, notesState } from "./notes.js";
 import { nextSortOrder } from "./section-rules.js";
 import { uid } from "./text.js";
+import { showToast } from "./toast.js";
 import { writeNotes } from "./write-notes.js";
 
 export const TRASH_KEY = "trash";
+const UNDO_MS = 8000;
 
 /** A trash entry: a deep copy of the record and where it came from. */
 export function makeTrashEntry(type, payload, ctx = {}, now = Date.now()) {
@@ -112,4 +114,16 @@ export function saveTrash() {
 
 export function restoreTrashEntry(entryId) {
   return trash.restore(entryId, redrawAfterRestore);
+}
+
+/** The warning toast after a delete, whose "Geri Al" puts the entry back (for 8 seconds). */
+export function offerUndo(entry, title, name) {
+  showToast({
+    title,
+    detail: `"${name}" · 30 gün içinde geri yükleyebilirsin.`,
+    kind: "warning",
+    actionLabel: "Geri Al",
+    onAction: () => restoreTrashEntry(entry.id),
+    timeout: UNDO_MS,
+  });
 }
