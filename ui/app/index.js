@@ -13,6 +13,7 @@ import { migrateLegacyIfNeeded, notesState, sectionsSignature } from "./notes.js
 import { applySettings, loadSettings } from "./settings.js";
 import { runStartSequence, whenGuideClosed } from "./start.js";
 import { setupStorageNotices } from "./storage-notices.js";
+import { bindWorkspace, workspaceSteps } from "./workspace.js";
 
 /** Wiring that reads and writes no stored value, done before anyone is known to be signed in. */
 function bindBeforeGate(win) {
@@ -21,12 +22,14 @@ function bindBeforeGate(win) {
   setupContextMenu(doc);
   setupNameWindow();
   setupStorageNotices(win);
+  bindWorkspace();
 }
 
 export function startWorkspace(win = globalThis.window) {
   const doc = win.document;
   win.performance.mark("velora:workspace-start");
   bindBeforeGate(win);
+  const workspace = workspaceSteps(win);
   const started = runStartSequence({
     isLoggedIn: () => win.veloraAuth.isLoggedIn(),
     startMemorySaver: () => startMemorySaver(win),
@@ -42,10 +45,13 @@ export function startWorkspace(win = globalThis.window) {
       notesState.lastSignature = sectionsSignature(notesState.sections);
     },
     renderEmptyState: () => renderEmptyState(doc),
-    setups: [() => setupMenus(doc, win)],
+    renderSidebar: workspace.renderSidebar,
+    openFirstSection: workspace.openFirstSection,
+    setups: [...workspace.setups, () => setupMenus(doc, win)],
     wireRemainingButtons: () => wireFocusButtons(doc),
     whenGuideClosed: (run) => whenGuideClosed(doc, run),
     onPageHide: (listener) => win.addEventListener("pagehide", listener),
+    flushPendingEdit: workspace.flushPendingEdit,
   });
   started.then((signedIn) => {
     if (signedIn) win.performance.mark("velora:ready");

@@ -3,8 +3,9 @@
 // the sign-in code is read from the server's outbox.
 import { waitForCode } from "../../support/outbox.js";
 
-export async function serveConfig(context, server, key = server.publishableKey) {
-  const body = `window.VELORA_CONFIG = ${JSON.stringify({ supabaseUrl: server.url, supabaseKey: key, oauthRedirect: "" })};`;
+export async function serveConfig(context, server, key = server.publishableKey, extra = {}) {
+  const config = { supabaseUrl: server.url, supabaseKey: key, oauthRedirect: "", ...extra };
+  const body = `window.VELORA_CONFIG = ${JSON.stringify(config)};`;
   await context.route(`${server.url}/config.js`, (route) => route.fulfill({ contentType: "text/javascript", body }));
 }
 
