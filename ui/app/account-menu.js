@@ -6,7 +6,7 @@ import { accountInitial, accountSecondLine, activeAccount } from "./account-rule
 import { hideSwitchCard, showSwitchCard } from "./account-switch-card.js";
 import { byId, makeElement } from "./dom.js";
 import { cancelScheduledSave, snapshotEditor } from "./editor.js";
-import { notesState } from "./notes.js";
+import { persistSectionsLocal } from "./notes.js";
 import { settings } from "./settings.js";
 import { showToast } from "./toast.js";
 
@@ -28,7 +28,7 @@ export async function persistBeforeAccountChange(api = globalThis.api) {
   cancelScheduledSave();
   snapshotEditor();
   await Promise.all([
-    api.saveLocal("sections", { sections: notesState.sections }).catch(() => {}),
+    persistSectionsLocal(api).catch(() => {}),
     api.saveLocal("settings", { ...settings, hiddenSections: { ...settings.hiddenSections } }).catch(() => {}),
   ]);
 }

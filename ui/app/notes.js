@@ -19,6 +19,11 @@ export const notesState = {
   activeItemId: null,
   /** Signature of the list last known to match the cloud. */
   lastSignature: null,
+  /**
+   * True once the list came from a stored value or was written in this window. An empty list that
+   * only means "nothing could be loaded" must never be written over the account's notes.
+   */
+  hasStoredList: false,
 };
 
 // Other modules join the save path without this module knowing them: the editor copies its
@@ -36,8 +41,10 @@ export function onActiveSectionChanged(redraw) {
   redrawHooks.push(redraw);
 }
 
+/** Takes a list read from the store. */
 export function setSections(list) {
   notesState.sections = list;
+  notesState.hasStoredList = true;
 }
 
 export function normalizeSectionsList() {
@@ -88,11 +95,22 @@ export function getActiveItem() {
 /** Writes the whole list; completes when the device write and one upload attempt have ended. */
 export async function persistSections(api = globalThis.api) {
   for (const before of persistHooks.before) before();
+  notesState.hasStoredList = true;
   try {
     await api.save("sections", { sections: notesState.sections });
   } finally {
     for (const after of persistHooks.after) after();
   }
+}
+
+/**
+ * Writes the list to the device only, marked for a later push. A window that could not load the
+ * notes (offline, no device copy) holds an empty list that would otherwise be pushed over the
+ * account's real notes, so it writes nothing.
+ */
+export async function persistSectionsLocal(api = globalThis.api) {
+  if (!notesState.hasStoredList) return;
+  await api.saveLocal("sections", { sections: notesState.sections });
 }
 
 /**
@@ -111,7 +129,7 @@ export async function migrateLegacyIfNeeded(api = globalThis.api) {
   const courses = await api.load("courses");
   const books = await api.load("books");
   const built = sectionsFromLegacy(courses, books);
-  setSections(built);
+  notesState.sections = built;
   if (built.length === 0) return;
   await persistSections(api);
   console.log(`[migration] eski kayitlardan ${built.length} bolum olusturuldu`);
