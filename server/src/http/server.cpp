@@ -23,6 +23,26 @@ bool from_loopback(const httplib::Request& req) {
   return a.starts_with("127.") || a == "::1" || a.starts_with("::ffff:127.");
 }
 
+// The name the request was sent to, without the port.
+std::string host_name(const httplib::Request& req) {
+  std::string host = ascii_lower(req.get_header_value("Host"));
+  if (host.starts_with("[")) return host.substr(0, host.find(']') + 1);
+  return host.substr(0, host.find(':'));
+}
+
+// The outbox and the local provider page are for the person at this machine: a loopback peer
+// that named a loopback host (a site whose name was rebound to 127.0.0.1 names its own), and no
+// CORS, so that pages of other sites open in a browser here cannot read the codes.
+bool local_page_request(const httplib::Request& req, httplib::Response& res) {
+  std::string host = host_name(req);
+  bool ipv4 = host.find_first_not_of("0123456789.") == std::string::npos;
+  bool local_name = host == "localhost" || host == "[::1]" || (ipv4 && host.starts_with("127."));
+  if (!from_loopback(req) || !local_name) return false;
+  res.headers.erase("Access-Control-Allow-Origin");
+  res.headers.erase("Access-Control-Expose-Headers");
+  return true;
+}
+
 void apply(const Reply& reply, httplib::Response& res) {
   res.status = reply.status;
   for (const auto& [name, value] : reply.headers) res.set_header(name, value);
@@ -172,14 +192,14 @@ void HttpServer::dispatch(const httplib::Request& req, httplib::Response& res) {
   const std::string& path = req.path;
   if (path.starts_with("/rest/v1/")) return serve_rest(req, res);
   if (path.starts_with("/auth/v1/")) return serve_auth(req, res);
-  if (path == "/_dev/mail" && settings_.outbox_dir && from_loopback(req) &&
-      (req.method == "GET" || req.method == "HEAD")) {
+  if (path == "/_dev/mail" && settings_.outbox_dir &&
+      (req.method == "GET" || req.method == "HEAD") && local_page_request(req, res)) {
     res.set_header("Content-Security-Policy", kDevPageCsp);
     res.set_header("Cache-Control", "no-store");
     res.set_content(outbox_page(*settings_.outbox_dir), "text/html; charset=utf-8");
     return;
   }
-  if (path == DevProvider::kPagePath && services_->dev_provider && from_loopback(req))
+  if (path == DevProvider::kPagePath && services_->dev_provider && local_page_request(req, res))
     return serve_dev_oauth(req, res);
   res.status = 404;
   res.set_content(rest_error_json({404, "PGRST125", "Invalid path specified in request URL",

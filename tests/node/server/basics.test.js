@@ -3,6 +3,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn, spawnSync } from "node:child_process";
+import http from "node:http";
 import { mkdtempSync, rmSync, statSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -95,10 +96,60 @@ test("the served application carries its security policy; the outbox page shows 
     const since = Date.now();
     assert.equal((await appClient(server).auth.signInWithOtp({ email })).error, null);
     const code = await waitForCode(server.dataDir, email, { since });
-    assert.match(server.stderr(), new RegExp(`sign-in mail for ${email.replace(".", "\\.")} written to`));
+    // The log line may reach the pipe a moment after the mail file is there.
+    const logged = new RegExp(`sign-in mail for ${email.replace(".", "\\.")} written to`);
+    for (let i = 0; i < 40 && !logged.test(server.stderr()); i++) await new Promise((r) => setTimeout(r, 50));
+    assert.match(server.stderr(), logged);
     assert.doesNotMatch(server.stderr(), new RegExp(code));
     const mail = await (await fetch(`${server.url}/_dev/mail`)).text();
     assert.ok(mail.includes(email) && mail.includes(code));
+  } finally {
+    await server.stop();
+  }
+});
+
+// A page of any site open in a browser on this machine, or one that rebinds its own name to
+// 127.0.0.1, must not read the sign-in codes or drive the local provider page.
+test("the outbox and the local provider page are closed to other sites", async () => {
+  const server = await startServer({ ui: null, args: ["--dev-oauth"] });
+  try {
+    const email = uniqueEmail();
+    const since = Date.now();
+    assert.equal((await appClient(server).auth.signInWithOtp({ email })).error, null);
+    const code = await waitForCode(server.dataDir, email, { since });
+    const page = await fetch(`${server.url}/_dev/mail`, { headers: { Origin: "https://site.example" } });
+    assert.equal(page.status, 200);
+    assert.equal(page.headers.get("access-control-allow-origin"), null);
+    const provider = await fetch(`${server.url}/_dev/oauth/authorize?state=x`, {
+      headers: { Origin: "https://site.example" },
+    });
+    assert.equal(provider.status, 200);
+    assert.equal(provider.headers.get("access-control-allow-origin"), null);
+
+    const port = new URL(server.url).port;
+    const rebound = (path, name = "rebound.example") =>
+      new Promise((resolve, reject) => {
+        const req = http.get({ host: "127.0.0.1", port, path, headers: { Host: `${name}:${port}` } }, (res) => {
+          let body = "";
+          res.on("data", (d) => (body += d));
+          res.on("end", () => resolve({ status: res.statusCode, body }));
+        });
+        req.on("error", reject);
+      });
+    const mail = await rebound("/_dev/mail");
+    assert.equal((await rebound("/_dev/mail", "127.0.0.1.rebound.example")).status, 404);
+    assert.equal(mail.status, 404);
+    assert.ok(!mail.body.includes(code));
+    assert.equal((await rebound("/_dev/oauth/authorize?state=x")).status, 404);
+    for (const host of ["localhost", "127.0.0.1", "[::1]"]) {
+      const local = await new Promise((resolve, reject) => {
+        http.get({ host: "127.0.0.1", port, path: "/_dev/mail", headers: { Host: `${host}:${port}` } }, (res) => {
+          res.resume();
+          resolve(res.statusCode);
+        }).on("error", reject);
+      });
+      assert.equal(local, 200, host);
+    }
   } finally {
     await server.stop();
   }
