@@ -61,9 +61,11 @@ std::optional<RedirectTarget> expected_redirect(std::string_view configured,
 }
 
 bool is_sign_in_address(std::string_view address) {
-  if (address.size() < 8 || !address.starts_with("https://")) return false;
   const auto uri = parse_uri(address);
-  return uri && !uri->host.empty();
+  if (!uri || uri->host.empty()) return false;
+  if (address.size() >= 8 && address.starts_with("https://")) return true;
+  const bool loopback = uri->host == "127.0.0.1" || uri->host == "localhost" || uri->host == "::1";
+  return address.starts_with("http://") && loopback;
 }
 
 std::string form_decode(std::string_view text) {

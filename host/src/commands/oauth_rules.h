@@ -21,7 +21,8 @@ struct RedirectTarget {
 std::optional<RedirectTarget> expected_redirect(std::string_view configured,
                                                 std::string_view sign_in_address);
 
-// A sign-in address must be written "https://…" (lower case) and parse with a host.
+// A sign-in address must be written "https://…" (lower case) and parse with a host; a backend on
+// this machine may also be reached as "http://" 127.0.0.1, localhost or [::1].
 bool is_sign_in_address(std::string_view address);
 
 // "+" as space, percent escapes decoded, the result made valid UTF-8.

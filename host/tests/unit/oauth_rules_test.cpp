@@ -13,6 +13,18 @@ TEST(OauthRules, SignInAddressMustBeSecureAndParse) {
   }
 }
 
+// The backend on this machine (`make run`) is plain http on a loopback address.
+TEST(OauthRules, SignInAddressMayBePlainOnlyOnThisMachine) {
+  for (const char* address : {"http://127.0.0.1:8787/auth/v1/authorize?provider=google",
+                              "http://localhost:8787/auth/v1/authorize", "http://[::1]:8787/a"}) {
+    EXPECT_TRUE(is_sign_in_address(address)) << address;
+  }
+  for (const char* address : {"HTTP://127.0.0.1:8787/", "http://127.0.0.1.example/",
+                              "http://localhost.example/", "http://10.0.0.1/", "http://[::2]/"}) {
+    EXPECT_FALSE(is_sign_in_address(address)) << address;
+  }
+}
+
 TEST(OauthRules, FormDecoding) {
   EXPECT_EQ(form_decode("a+b%20c"), "a b c");
   EXPECT_EQ(form_decode("%C4%B0stanbul"), "İstanbul");
