@@ -18,8 +18,9 @@
 
 namespace {
 
-// `velora --test DIR` runs the test mode: DIR/page.html in the main window, dialogs answered from
-// DIR/dialogs.json, the page's answers written to DIR/answers.json.
+// `velora --test DIR` runs the test mode: DIR/page.html in the main window (or, when DIR/driver.js
+// exists, the real start page driven by that script), dialogs answered from DIR/dialogs.json,
+// the page's answers written to DIR/answers.json.
 std::optional<std::filesystem::path> test_folder(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--test") == 0) return std::filesystem::path(argv[2]);
   return std::nullopt;
@@ -65,12 +66,13 @@ int main(int argc, char** argv) {
                          shell.value()->desktop(), files};
   const CommandTable table(context);
 
-  const int code =
-      shell.value()->run({load_window_state(folders.window_state_file()),
-                          folders.window_state_file(), test ? "__test__/page.html" : "index.html"},
-                         [&table](std::string_view caller, const std::string& message) {
-                           return answer_bridge_message(table, caller, message);
-                         });
+  const bool test_page = test && !std::filesystem::exists(*test / "driver.js");
+  const int code = shell.value()->run(
+      {load_window_state(folders.window_state_file()), folders.window_state_file(),
+       test_page ? "__test__/page.html" : "index.html"},
+      [&table](std::string_view caller, const std::string& message) {
+        return answer_bridge_message(table, caller, message);
+      });
   // Command threads may still be waiting on a dialog of the closed window: leave without
   // tearing anything down under them.
   std::fflush(nullptr);

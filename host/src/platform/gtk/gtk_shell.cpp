@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "app/file_io.h"
 #include "platform/gtk/app_scheme.h"
 #include "platform/gtk/command_bridge.h"
 #include "platform/gtk/gtk_desktop.h"
@@ -43,7 +44,11 @@ class GtkShell : public Shell {
     bridge_.emplace(std::move(handler),
                     [this] { return window_ ? window_->caller_label() : std::string(); });
     std::optional<TestAnswers> answers;
-    if (setup_.test_folder) answers = TestAnswers{*setup_.test_folder / "answers.json"};
+    if (setup_.test_folder) {
+      const auto driver = read_file(*setup_.test_folder / "driver.js");
+      answers = TestAnswers{*setup_.test_folder / "answers.json",
+                            driver ? std::optional(driver.value()) : std::nullopt};
+    }
     window_.emplace(context_.get(), options, *bridge_, answers);
     gtk_main();
     return 0;

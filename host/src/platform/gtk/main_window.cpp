@@ -31,6 +31,15 @@ bool is_web_address(const std::string& address) {
   return address.starts_with("https://") || address.starts_with("http://");
 }
 
+void add_app_script(WebKitUserContentManager* content, const std::string& source) {
+  const gchar* const allow_list[] = {"velora-app://app/*", nullptr};
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, allow_list, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
 GtkWidget* new_main_view(WebKitWebContext* context, CommandBridge& bridge, bool test_mode) {
   WebKitSettings* settings = webkit_settings_new();
   // A test page's console is the test's log.
@@ -69,6 +78,7 @@ MainWindow::MainWindow(WebKitWebContext* context, const MainWindowOptions& optio
     webkit_user_content_manager_register_script_message_handler(content, "veloraTest");
     g_signal_connect(content, "script-message-received::veloraTest", G_CALLBACK(on_test_answers),
                      this);
+    if (test_answers_->driver) add_app_script(content, *test_answers_->driver);
   }
   gtk_container_add(GTK_CONTAINER(window_), view);
 

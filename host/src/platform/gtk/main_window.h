@@ -14,9 +14,11 @@
 namespace velora::platform::gtk {
 
 // Test mode only: the page reports its answers on the "veloraTest" channel; they are written to
-// this file and the window is then closed as a user would close it.
+// this file and the window is then closed as a user would close it. A driver script, when given,
+// runs in every built-in page of the main window (the real application is driven by it).
 struct TestAnswers {
   std::filesystem::path file;
+  std::optional<std::string> driver;
 };
 
 // The one main window: its web view on the built-in pages with the command channel, placed and
