@@ -1,25 +1,14 @@
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { startServer } from "../../support/server.js";
-import { launchBrowser } from "../../support/browser.js";
-import { openApp, serveConfig } from "./app-page.js";
+import { newDevice, openApp, useServerAndBrowser } from "../fixture.js";
 
-let server;
-let browser;
 let page;
 
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-  const context = await browser.newContext({ viewport: { width: 1100, height: 720 } });
-  await serveConfig(context, server);
-  page = await openApp(context, server);
-  await page.evaluate(() => window.veloraAuthUI.close());
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
+const env = useServerAndBrowser({
+  async setUp() {
+    page = await openApp(await newDevice(env, { viewport: { width: 1100, height: 720 } }), env.server);
+    await page.evaluate(() => window.veloraAuthUI.close());
+  },
 });
 
 test("a burst of four toasts leaves the newest three; kinds are inferred from the text", async () => {
