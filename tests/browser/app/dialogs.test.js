@@ -128,3 +128,44 @@ test("⋯ menus: opening one closes the other; Escape inside returns the focus t
     [true, "btn-sidebar-more"],
   );
 });
+
+test("overlapping regions stack in their layer order", async () => {
+  const layers = await page.evaluate(async () => {
+    const { showConfirm } = await import("./app/confirm.js");
+    const { hideSwitchCard, showSwitchCard } = await import("./app/account-switch-card.js");
+    showConfirm({ title: "Katman" });
+    showSwitchCard({ email: "katman@ornek.com" });
+    const z = (selector) => getComputedStyle(document.querySelector(selector)).zIndex;
+    const seen = Object.fromEntries(
+      [
+        ".editor-header", "#book-reader-view", "#btn-focus-exit", "#section-more-menu", "#account-menu",
+        "#sidebar-reveal", "#context-menu", "#guide-fab", "#palette-overlay", "#section-modal", "#modal",
+        "#bulk-bar", "#stt-modal", "#guide-modal", "#auth-overlay", "#toast-container", ".confirm-overlay",
+        ".account-switch-overlay",
+      ].map((s) => [s, Number(z(s))]),
+    );
+    document.querySelector(".confirm-cancel").click();
+    hideSwitchCard();
+    return seen;
+  });
+  assert.deepEqual(layers, {
+    ".editor-header": 10,
+    "#book-reader-view": 50,
+    "#btn-focus-exit": 60,
+    "#section-more-menu": 120,
+    "#account-menu": 130,
+    "#sidebar-reveal": 200,
+    "#context-menu": 400,
+    "#guide-fab": 440,
+    "#palette-overlay": 450,
+    "#section-modal": 500,
+    "#modal": 500,
+    "#bulk-bar": 550,
+    "#stt-modal": 620,
+    "#guide-modal": 750,
+    "#auth-overlay": 800,
+    "#toast-container": 900,
+    ".confirm-overlay": 950,
+    ".account-switch-overlay": 980,
+  });
+});
