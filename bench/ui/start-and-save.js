@@ -7,7 +7,7 @@
 // Usage: node bench/ui/start-and-save.js [--notes N] [--runs N]
 import { startServer } from "../../tests/support/server.js";
 import { launchBrowser } from "../../tests/support/browser.js";
-import { openApp, serveConfig, signInWithCode } from "../../tests/browser/app/app-page.js";
+import { openApp, serveConfig, signInWithCode } from "../../tests/browser/fixture.js";
 import { generateNotebook } from "./notebook.js";
 
 const args = process.argv.slice(2);

@@ -8,7 +8,7 @@
 import { availableParallelism, loadavg } from "node:os";
 import { launchBrowser } from "../../tests/support/browser.js";
 import { startServer } from "../../tests/support/server.js";
-import { openSignedIn } from "../../tests/browser/work/workspace-page.js";
+import { openSignedIn } from "../../tests/browser/fixture.js";
 import { generateNotebook } from "./notebook.js";
 
 const args = process.argv.slice(2);
@@ -51,7 +51,7 @@ const line = (name, s, goal) =>
 const server = await startServer();
 const browser = await launchBrowser();
 try {
-  const { page } = await openSignedIn(browser, server, "bench@ornek.com");
+  const { page } = await openSignedIn({ browser, server }, "bench@ornek.com");
   const notebook = notebookWithBigNote();
   const noteTotal = notebook.sections.reduce((n, s) => n + (s.items?.length ?? s.groups.reduce((m, g) => m + g.items.length, 0)), 0);
   // Other work on the machine shows directly in the figures.

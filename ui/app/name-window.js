@@ -1,8 +1,9 @@
 // The name window (`modal`): one text field for names and titles, with "İptal" and "Kaydet".
 
-let onSave = null;
+import { closeOnBackdrop, wireDialogField } from "./dialog-window.js";
+import { byId } from "./dom.js";
 
-const byId = (id) => globalThis.document.getElementById(id);
+let onSave = null;
 
 function close() {
   const modal = byId("modal");
@@ -40,18 +41,6 @@ export function setupNameWindow() {
   if (!modal) return;
   byId("modal-save").addEventListener("click", save);
   byId("modal-cancel").addEventListener("click", close);
-  modal.addEventListener("click", (event) => {
-    if (event.target === modal) close();
-  });
-  byId("modal-input").addEventListener("keydown", (event) => {
-    if (event.isComposing) return;
-    if (event.key === "Enter") {
-      event.preventDefault();
-      save();
-    } else if (event.key === "Escape") {
-      event.preventDefault();
-      event.stopPropagation();
-      close();
-    }
-  });
+  closeOnBackdrop(modal, close);
+  wireDialogField(byId("modal-input"), { save, cancel: close });
 }

@@ -1,5 +1,6 @@
 // The section dialog (`section-modal`), used to create and to edit a section.
 
+import { closeOnBackdrop, wireDialogField } from "./dialog-window.js";
 import { byId } from "./dom.js";
 import { DEFAULT_SECTION, SECTION_NAME_MAX } from "./section-rules.js";
 
@@ -95,18 +96,6 @@ export function setupSectionDialog() {
   });
   byId("section-modal-save").addEventListener("click", save);
   byId("section-modal-cancel").addEventListener("click", close);
-  modal.addEventListener("click", (event) => {
-    if (event.target === modal) close();
-  });
-  byId("section-modal-name").addEventListener("keydown", (event) => {
-    if (event.isComposing) return;
-    if (event.key === "Enter") {
-      event.preventDefault();
-      save();
-    } else if (event.key === "Escape") {
-      event.preventDefault();
-      event.stopPropagation();
-      close();
-    }
-  });
+  closeOnBackdrop(modal, close);
+  wireDialogField(byId("section-modal-name"), { save, cancel: close });
 }

@@ -3,6 +3,7 @@
 // window; hiding and showing the sidebar; and the shell actions of the ⋯ menus.
 
 import { bindContextMenuTrigger, showContextMenu } from "./context-menu.js";
+import { closeOnBackdrop } from "./dialog-window.js";
 import { byId, makeElement } from "./dom.js";
 import { closeItemEditor, isEditorOpen } from "./editor.js";
 import { drawer, groupActions, sectionActions, selection } from "./extension-points.js";
@@ -289,8 +290,8 @@ export function setupSidebar() {
   byId("hidden-modal-close").addEventListener("click", () => {
     hiddenModal.hidden = true;
   });
-  hiddenModal.addEventListener("click", (event) => {
-    if (event.target === hiddenModal) hiddenModal.hidden = true;
+  closeOnBackdrop(hiddenModal, () => {
+    hiddenModal.hidden = true;
   });
 }
 

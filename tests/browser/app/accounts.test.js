@@ -1,37 +1,24 @@
 // Two accounts in one browser profile: adding the second keeps the first, each has its own
 // namespace on the device, and an account switch in one window reloads the other.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { startServer } from "../../support/server.js";
-import { launchBrowser } from "../../support/browser.js";
-import { deviceState, openApp, serveConfig, signInWithCode, waitForStart } from "./app-page.js";
+import { addAccount, deviceState, openSignedIn, useServerAndBrowser, waitForStart } from "../fixture.js";
 
-let server;
-let browser;
 let context;
 let page;
 let first;
 let second;
 
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-  context = await browser.newContext();
-  await serveConfig(context, server);
-  page = await openApp(context, server);
-  await signInWithCode(page, server, "birinci@example.com");
-  first = (await deviceState(page)).uid;
-  await page.evaluate(() =>
-    window.api.save("sections", { sections: [{ id: "s_1", name: "Birincinin", structure: "flat", items: [] }] }),
-  );
-  await page.evaluate(() => window.veloraAuthUI.openAddAccount());
-  await signInWithCode(page, server, "ikinci@example.com");
-  second = (await deviceState(page)).uid;
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
+const env = useServerAndBrowser({
+  async setUp() {
+    ({ context, page } = await openSignedIn(env, "birinci@example.com"));
+    first = (await deviceState(page)).uid;
+    await page.evaluate(() =>
+      window.api.save("sections", { sections: [{ id: "s_1", name: "Birincinin", structure: "flat", items: [] }] }),
+    );
+    await addAccount(page, env.server, "ikinci@example.com");
+    second = (await deviceState(page)).uid;
+  },
 });
 
 test("the added account opens empty; both stay on the device in separate namespaces", async () => {
@@ -55,7 +42,7 @@ test("add mode: the card can be closed, with Escape too, and the workspace stays
 
 test("switching in a second window reloads the first one, which then runs for the new account", async () => {
   const other = await context.newPage();
-  await other.goto(`${server.url}/`);
+  await other.goto(`${env.server.url}/`);
   await waitForStart(other);
   await page.evaluate(() => (window.__sameDocument = true));
   const reloaded = page.waitForEvent("load");

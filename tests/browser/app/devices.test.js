@@ -1,12 +1,16 @@
 // Two browser contexts as two devices of one account, and a device going offline and back.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { startServer } from "../../support/server.js";
-import { launchBrowser } from "../../support/browser.js";
-import { deviceState, openApp, serveConfig, signInWithCode, signInWithDevGoogle, waitForStart } from "./app-page.js";
+import {
+  deviceState,
+  newDevice,
+  openApp,
+  openSignedIn,
+  signInWithDevGoogle,
+  useServerAndBrowser,
+  waitForStart,
+} from "../fixture.js";
 
-let server;
-let browser;
 let laptop;
 let phone;
 
@@ -17,25 +21,14 @@ const section = (id, name) => ({
   createdAt: 1, updatedAt: 1,
 });
 
-async function device() {
-  const context = await browser.newContext();
-  await serveConfig(context, server);
-  return context;
-}
-
-before(async () => {
-  server = await startServer({ args: ["--dev-oauth"] });
-  browser = await launchBrowser();
-  laptop = await openApp(await device(), server);
-  await signInWithCode(laptop, server, EMAIL);
-  // The second device signs in through the provider page; a second code would wait a minute.
-  phone = await openApp(await device(), server);
-  await signInWithDevGoogle(phone, EMAIL);
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
+const env = useServerAndBrowser({
+  server: { args: ["--dev-oauth"] },
+  async setUp() {
+    ({ page: laptop } = await openSignedIn(env, EMAIL));
+    // The second device signs in through the provider page; a second code would wait a minute.
+    phone = await openApp(await newDevice(env), env.server);
+    await signInWithDevGoogle(phone, EMAIL);
+  },
 });
 
 test("both devices run for the same account", async () => {

@@ -1,25 +1,14 @@
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { startServer } from "../../support/server.js";
-import { launchBrowser } from "../../support/browser.js";
-import { openApp, serveConfig } from "./app-page.js";
+import { newDevice, openApp, useServerAndBrowser } from "../fixture.js";
 
-let server;
-let browser;
 let page;
 
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-  const context = await browser.newContext({ viewport: { width: 1100, height: 720 } });
-  await serveConfig(context, server);
-  page = await openApp(context, server);
-  await page.evaluate(() => window.veloraAuthUI.close());
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
+const env = useServerAndBrowser({
+  async setUp() {
+    page = await openApp(await newDevice(env, { viewport: { width: 1100, height: 720 } }), env.server);
+    await page.evaluate(() => window.veloraAuthUI.close());
+  },
 });
 
 test("a burst of four toasts leaves the newest three; kinds are inferred from the text", async () => {
@@ -138,4 +127,45 @@ test("⋯ menus: opening one closes the other; Escape inside returns the focus t
     await page.evaluate(() => [document.getElementById("sidebar-more-menu").hidden, document.activeElement.id]),
     [true, "btn-sidebar-more"],
   );
+});
+
+test("overlapping regions stack in their layer order", async () => {
+  const layers = await page.evaluate(async () => {
+    const { showConfirm } = await import("./app/confirm.js");
+    const { hideSwitchCard, showSwitchCard } = await import("./app/account-switch-card.js");
+    showConfirm({ title: "Katman" });
+    showSwitchCard({ email: "katman@ornek.com" });
+    const z = (selector) => getComputedStyle(document.querySelector(selector)).zIndex;
+    const seen = Object.fromEntries(
+      [
+        ".editor-header", "#book-reader-view", "#btn-focus-exit", "#section-more-menu", "#account-menu",
+        "#sidebar-reveal", "#context-menu", "#guide-fab", "#palette-overlay", "#section-modal", "#modal",
+        "#bulk-bar", "#stt-modal", "#guide-modal", "#auth-overlay", "#toast-container", ".confirm-overlay",
+        ".account-switch-overlay",
+      ].map((s) => [s, Number(z(s))]),
+    );
+    document.querySelector(".confirm-cancel").click();
+    hideSwitchCard();
+    return seen;
+  });
+  assert.deepEqual(layers, {
+    ".editor-header": 10,
+    "#book-reader-view": 50,
+    "#btn-focus-exit": 60,
+    "#section-more-menu": 120,
+    "#account-menu": 130,
+    "#sidebar-reveal": 200,
+    "#context-menu": 400,
+    "#guide-fab": 440,
+    "#palette-overlay": 450,
+    "#section-modal": 500,
+    "#modal": 500,
+    "#bulk-bar": 550,
+    "#stt-modal": 620,
+    "#guide-modal": 750,
+    "#auth-overlay": 800,
+    "#toast-container": 900,
+    ".confirm-overlay": 950,
+    ".account-switch-overlay": 980,
+  });
 });

@@ -1,27 +1,13 @@
 // The page with a desktop shell present: `veloraNative` is built from `veloraShell.invoke`, and
 // the memory saver lowers the web view's memory level when idle and raises it on input.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { startServer } from "../../support/server.js";
-import { launchBrowser } from "../../support/browser.js";
-import { serveConfig, waitForStart } from "./app-page.js";
+import { newDevice, useServerAndBrowser, waitForStart } from "../fixture.js";
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const env = useServerAndBrowser();
 
 test("with a shell: the bridge is built and the memory level follows idleness and input", async () => {
-  const context = await browser.newContext();
-  await serveConfig(context, server);
+  const context = await newDevice(env);
   await context.addInitScript(() => {
     window.__hostCalls = [];
     window.veloraShell = {
@@ -32,7 +18,7 @@ test("with a shell: the bridge is built and the memory level follows idleness an
     };
   });
   const page = await context.newPage();
-  await page.goto(`${server.url}/`);
+  await page.goto(`${env.server.url}/`);
   await waitForStart(page);
   const memoryCalls = () =>
     page.evaluate(() => window.__hostCalls.filter(([c]) => c === "set_memory_level").map(([, a]) => a.low));
@@ -50,10 +36,9 @@ test("with a shell: the bridge is built and the memory level follows idleness an
 });
 
 test("without a shell there is no bridge and no host command is tried", async () => {
-  const context = await browser.newContext();
-  await serveConfig(context, server);
+  const context = await newDevice(env);
   const page = await context.newPage();
-  await page.goto(`${server.url}/`);
+  await page.goto(`${env.server.url}/`);
   await waitForStart(page);
   assert.deepEqual(await page.evaluate(() => [window.veloraNative, window.api.platform]), [null, "web"]);
   await context.close();

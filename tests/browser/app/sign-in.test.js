@@ -1,29 +1,10 @@
 // Signing in by e-mail code in Chromium against a real velora-server: the gate before sign-in,
 // the code from the outbox, the empty first start, staying signed in across a reload.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { startServer } from "../../support/server.js";
-import { launchBrowser } from "../../support/browser.js";
-import { deviceState, openApp, serveConfig, signInWithCode, waitForStart } from "./app-page.js";
+import { deviceState, newDevice, openApp, signInWithCode, useServerAndBrowser, waitForStart } from "../fixture.js";
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
-
-async function freshContext() {
-  const context = await browser.newContext();
-  await serveConfig(context, server);
-  return context;
-}
+const env = useServerAndBrowser();
 
 const rows = (page) =>
   page.evaluate(async () => {
@@ -33,13 +14,13 @@ const rows = (page) =>
   });
 
 test("before sign-in nothing is read or written; the card covers the window", async () => {
-  const context = await freshContext();
+  const context = await newDevice(env);
   const page = await context.newPage();
   const dataRequests = [];
   page.on("request", (r) => {
     if (r.url().includes("/rest/v1/")) dataRequests.push(r.url());
   });
-  await page.goto(`${server.url}/`);
+  await page.goto(`${env.server.url}/`);
   await waitForStart(page);
   await page.waitForTimeout(2000); // past the first flush
   const state = await deviceState(page);
@@ -55,9 +36,9 @@ test("before sign-in nothing is read or written; the card covers the window", as
 });
 
 test("sign in with the code from the outbox, start empty without writing, stay signed in", async () => {
-  const context = await freshContext();
-  const page = await openApp(context, server);
-  await signInWithCode(page, server, "  Deniz.Kaya@Example.com ");
+  const context = await newDevice(env);
+  const page = await openApp(context, env.server);
+  await signInWithCode(page, env.server, "  Deniz.Kaya@Example.com ");
   let state = await deviceState(page);
   assert.equal(state.signedIn, true);
   assert.match(state.uid, /\S/);
@@ -78,8 +59,8 @@ test("sign in with the code from the outbox, start empty without writing, stay s
 });
 
 test("a wrong code keeps the code step and says why; the send button waits out its cooldown", async () => {
-  const context = await freshContext();
-  const page = await openApp(context, server);
+  const context = await newDevice(env);
+  const page = await openApp(context, env.server);
   await page.fill("#auth-email", "wrong.code@example.com");
   await page.click("#auth-send");
   await page.waitForSelector("#auth-step-code:not([hidden])");

@@ -1,28 +1,12 @@
 // A value the backend refuses as too large: one danger toast, the value stays on the device.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { startServer } from "../../support/server.js";
-import { launchBrowser } from "../../support/browser.js";
-import { openApp, serveConfig, signInWithCode } from "./app-page.js";
+import { openSignedIn, useServerAndBrowser } from "../fixture.js";
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startServer({ env: { VELORA_MAX_BODY_BYTES: "200000" } });
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const env = useServerAndBrowser({ server: { env: { VELORA_MAX_BODY_BYTES: "200000" } } });
 
 test("the refused value is reported once with a danger toast and kept pending", async () => {
-  const context = await browser.newContext();
-  await serveConfig(context, server);
-  const page = await openApp(context, server);
-  await signInWithCode(page, server, "buyuk@example.com");
+  const { context, page } = await openSignedIn(env, "buyuk@example.com");
   const result = await page.evaluate(async () => {
     const image = `data:image/png;base64,${"A".repeat(300000)}`;
     const value = { sections: [{ id: "s_big", name: "Büyük", structure: "flat", items: [{ id: "i", title: "Resim", content: `<img src="${image}">` }] }] };

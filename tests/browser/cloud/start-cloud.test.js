@@ -1,22 +1,10 @@
 // startCloud in Chromium: the published globals, the start without configuration or library,
 // the browser fallbacks of the host commands, and the reaction to another window's session change.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { startServer } from "../../support/server.js";
-import { launchBrowser } from "../../support/browser.js";
+import { openServedPage, useServerAndBrowser } from "../fixture.js";
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const env = useServerAndBrowser();
 
 const pageHtml = ({ config = true, library = true } = {}) => `<!doctype html>
 <html><head><meta charset="utf-8"><title>cloud</title>
@@ -33,16 +21,13 @@ async function openPage(context, options) {
   const page = await context.newPage();
   const logs = [];
   page.on("console", (m) => logs.push(m.text()));
-  await page.route(`${server.url}/__cloud.html`, (route) =>
-    route.fulfill({ contentType: "text/html", body: pageHtml(options) }),
-  );
-  await page.goto(`${server.url}/__cloud.html`);
+  await openServedPage(page, env.server, "__cloud.html", pageHtml(options));
   await page.waitForFunction(() => "__started" in window);
   return { page, logs };
 }
 
 test("startCloud publishes api, veloraAuth and supa for a browser page", async () => {
-  const context = await browser.newContext();
+  const context = await env.browser.newContext();
   const { page } = await openPage(context);
   const seen = await page.evaluate(async () => ({
     api: typeof window.api.load,
@@ -58,7 +43,7 @@ test("startCloud publishes api, veloraAuth and supa for a browser page", async (
 });
 
 test("without configuration or library nothing is published", async () => {
-  const context = await browser.newContext();
+  const context = await env.browser.newContext();
   for (const [options, line] of [
     [{ config: false }, "[cloud-api] config bulunamadi"],
     [{ library: false }, "[cloud-api] supabase SDK yuklenmedi"],
@@ -71,7 +56,7 @@ test("without configuration or library nothing is published", async () => {
 });
 
 test("browser fallbacks: backup download, backup file chooser, confirmation", async () => {
-  const context = await browser.newContext({ acceptDownloads: true });
+  const context = await env.browser.newContext({ acceptDownloads: true });
   const { page } = await openPage(context);
 
   const [download, result] = await Promise.all([
@@ -134,7 +119,7 @@ test("browser fallbacks: backup download, backup file chooser, confirmation", as
 });
 
 test("another window storing a session of another account reloads this window", async () => {
-  const context = await browser.newContext();
+  const context = await env.browser.newContext();
   const { page: first } = await openPage(context);
   const { page: second } = await openPage(context);
   const loadedAt = await first.evaluate(() => window.__loadedAt);

@@ -1,23 +1,11 @@
 // In Chromium with the browser build of the client: sign-in by code through veloraAuth, then a
 // value the backend refuses as too large raises one page event per value and stays pending.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { startServer } from "../../support/server.js";
-import { launchBrowser } from "../../support/browser.js";
 import { waitForCode } from "../../support/outbox.js";
+import { openServedPage, useServerAndBrowser } from "../fixture.js";
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startServer({ env: { VELORA_MAX_BODY_BYTES: "65536" } });
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const env = useServerAndBrowser({ server: { env: { VELORA_MAX_BODY_BYTES: "65536" } } });
 
 const pageHtml = (key) => `<!doctype html>
 <html><head><meta charset="utf-8"><title>cloud</title>
@@ -31,17 +19,13 @@ const pageHtml = (key) => `<!doctype html>
 </script></head><body></body></html>`;
 
 test("a value too large for the backend raises velora:value-too-large once per value", async () => {
-  const context = await browser.newContext();
-  const page = await context.newPage();
-  await page.route(`${server.url}/__cloud.html`, (route) =>
-    route.fulfill({ contentType: "text/html", body: pageHtml(server.publishableKey) }),
-  );
-  await page.goto(`${server.url}/__cloud.html`);
+  const context = await env.browser.newContext();
+  const page = await openServedPage(await context.newPage(), env.server, "__cloud.html", pageHtml(env.server.publishableKey));
   await page.waitForFunction(() => "__started" in window);
 
   const email = `browser-${process.pid}@example.com`;
   assert.deepEqual(await page.evaluate((e) => window.veloraAuth.sendOtp(e), email), { ok: true });
-  const code = await waitForCode(server.dataDir, email);
+  const code = await waitForCode(env.server.dataDir, email);
   const verified = await page.evaluate(([e, c]) => window.veloraAuth.verifyOtp(e, c).then((r) => r.ok), [email, code]);
   assert.equal(verified, true);
   assert.ok(await page.evaluate(() => window.veloraAuth.getActiveUid()));

@@ -1,14 +1,9 @@
 // The account menu with two accounts signed in on one device: the list, switching, removing, and
 // the sign-out question.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { startServer } from "../../support/server.js";
-import { launchBrowser } from "../../support/browser.js";
-import { waitForStart } from "../app/app-page.js";
-import { addAccount, openSignedIn } from "./workspace-page.js";
+import { addAccount, openSignedIn, useServerAndBrowser, waitForStart } from "../fixture.js";
 
-let server;
-let browser;
 let page;
 
 const rows = () =>
@@ -21,16 +16,11 @@ const rows = () =>
     })),
   );
 
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-  ({ page } = await openSignedIn(browser, server, "birinci@ornek.com"));
-  await addAccount(page, server, "ikinci@ornek.com");
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
+const env = useServerAndBrowser({
+  async setUp() {
+    ({ page } = await openSignedIn(env, "birinci@ornek.com"));
+    await addAccount(page, env.server, "ikinci@ornek.com");
+  },
 });
 
 test("with two accounts the menu lists the active one first with a check mark, the other with a remove button", async () => {

@@ -1,44 +1,34 @@
 // The note editor in Chromium: autosave timing, block toggles, links, image scaling, and typing
 // that is kept when the user switches section within the save delay.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { startServer } from "../../support/server.js";
-import { launchBrowser } from "../../support/browser.js";
-import { waitForStart } from "../app/app-page.js";
-import { openSignedIn } from "./workspace-page.js";
+import { openSignedIn, useServerAndBrowser, waitForStart } from "../fixture.js";
 
-let server;
-let browser;
 let page;
 
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-  ({ page } = await openSignedIn(browser, server, "editor@ornek.com"));
-  await page.evaluate(async () => {
-    const { notesState, persistSections } = await import("/app/notes.js");
-    const { openFirstSection } = await import("/app/views.js");
-    const section = (id, name, sortOrder, items) => ({
-      id, name, structure: "flat", type: "list", icon: "📚", color: "#ff6126", sortOrder, hidden: false, items, createdAt: 1, updatedAt: 1,
+const env = useServerAndBrowser({
+  async setUp() {
+    ({ page } = await openSignedIn(env, "editor@ornek.com"));
+    await page.evaluate(async () => {
+      const { notesState, persistSections } = await import("/app/notes.js");
+      const { openFirstSection } = await import("/app/views.js");
+      const section = (id, name, sortOrder, items) => ({
+        id, name, structure: "flat", type: "list", icon: "📚", color: "#ff6126", sortOrder, hidden: false, items, createdAt: 1, updatedAt: 1,
+      });
+      const note = (id, content = "") => ({ id, title: id, content, images: [], createdAt: 1, updatedAt: 1 });
+      notesState.sections = [section("s_1", "Bir", 0, [note("i_1"), note("i_2")]), section("s_2", "İki", 1, [])];
+      await persistSections();
+      openFirstSection();
+      // Every write of the notes, with the time it started.
+      window.__saves = [];
+      const original = window.api.save;
+      window.api.save = (key, value) => {
+        if (key === "sections") window.__saves.push(performance.now());
+        return original(key, value);
+      };
+      document.getElementById("editor-content").addEventListener("input", () => (window.__lastInput = performance.now()));
     });
-    const note = (id, content = "") => ({ id, title: id, content, images: [], createdAt: 1, updatedAt: 1 });
-    notesState.sections = [section("s_1", "Bir", 0, [note("i_1"), note("i_2")]), section("s_2", "İki", 1, [])];
-    await persistSections();
-    openFirstSection();
-    // Every write of the notes, with the time it started.
-    window.__saves = [];
-    const original = window.api.save;
-    window.api.save = (key, value) => {
-      if (key === "sections") window.__saves.push(performance.now());
-      return original(key, value);
-    };
-    document.getElementById("editor-content").addEventListener("input", () => (window.__lastInput = performance.now()));
-  });
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
+  },
 });
 
 const html = () => page.evaluate(() => document.getElementById("editor-content").innerHTML);

@@ -1,30 +1,19 @@
 // The markup cleaner in Chromium: the allowed elements and attributes, the address prefixes, the
 // five elements dropped with their content, and hostile markup, each checked for the cleaned form
 // and for staying the same when cleaned or parsed again.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { startServer } from "../../support/server.js";
-import { launchBrowser } from "../../support/browser.js";
+import { openServedPage, useServerAndBrowser } from "../fixture.js";
 
-let server;
-let browser;
 let page;
 
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-  page = await browser.newPage();
-  page.on("dialog", (d) => d.dismiss());
-  // A blank page of the server's origin: the cleaner is imported into it as a module.
-  await page.route(`${server.url}/__blank.html`, (route) =>
-    route.fulfill({ contentType: "text/html", body: "<!doctype html><title>blank</title>" }),
-  );
-  await page.goto(`${server.url}/__blank.html`);
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
+const env = useServerAndBrowser({
+  async setUp() {
+    page = await env.browser.newPage();
+    page.on("dialog", (d) => d.dismiss());
+    // A blank page of the server's origin: the cleaner is imported into it as a module.
+    await openServedPage(page, env.server, "__blank.html", "<!doctype html><title>blank</title>");
+  },
 });
 
 /** Cleans each input in the page; reports the output, a second cleaning and a re-parse. */

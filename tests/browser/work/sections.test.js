@@ -1,30 +1,21 @@
 // Sections from the sidebar in Chromium: the section dialog's rules, hiding the last visible
 // section, drag reordering, and converting a grouped section to a flat one through the dialog.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { startServer } from "../../support/server.js";
-import { launchBrowser } from "../../support/browser.js";
-import { openSignedIn } from "./workspace-page.js";
+import { openSignedIn, useServerAndBrowser } from "../fixture.js";
 
-let server;
-let browser;
 let page;
 const dialogs = [];
 
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-  ({ page } = await openSignedIn(browser, server, "bolum@ornek.com"));
-  page.removeAllListeners("dialog");
-  page.on("dialog", (d) => {
-    dialogs.push(d.message());
-    d.dismiss();
-  });
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
+const env = useServerAndBrowser({
+  async setUp() {
+    ({ page } = await openSignedIn(env, "bolum@ornek.com"));
+    page.removeAllListeners("dialog");
+    page.on("dialog", (d) => {
+      dialogs.push(d.message());
+      d.dismiss();
+    });
+  },
 });
 
 /** The in-memory sections, reduced to what a test compares. */

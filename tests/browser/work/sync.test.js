@@ -1,28 +1,19 @@
 // Two devices of one account: a change made on one appears on the other after a poll, but not
 // while the other has a note open in the editor.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { startServer } from "../../support/server.js";
-import { launchBrowser } from "../../support/browser.js";
-import { openSignedIn } from "./workspace-page.js";
+import { openSignedIn, useServerAndBrowser } from "../fixture.js";
 
 const EMAIL = "ortak@ornek.com";
 const POLL_MS = 300;
-let server;
-let browser;
 let first;
 let second;
 
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-  ({ page: first } = await openSignedIn(browser, server, EMAIL, { config: { pollIntervalMs: POLL_MS } }));
-  ({ page: second } = await openSignedIn(browser, server, EMAIL, { config: { pollIntervalMs: POLL_MS } }));
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
+const env = useServerAndBrowser({
+  async setUp() {
+    ({ page: first } = await openSignedIn(env, EMAIL, { config: { pollIntervalMs: POLL_MS } }));
+    ({ page: second } = await openSignedIn(env, EMAIL, { config: { pollIntervalMs: POLL_MS } }));
+  },
 });
 
 /** Changes the notes on `page` through the model, written like any edit. */
