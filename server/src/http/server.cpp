@@ -68,6 +68,7 @@ std::string library_error_body(const httplib::Request& req, int status) {
   std::string message = status == 413   ? "Payload Too Large"
                         : status == 404 ? "Not Found"
                         : status == 400 ? "Bad Request"
+                        : status == 411 ? "Length Required"
                                         : "Request failed";
   if (req.path.starts_with("/auth/v1/"))
     return auth_error_json(
@@ -156,6 +157,15 @@ Result<Done, std::string> HttpServer::install(const HttpSettings& settings, Serv
     res.set_header("Access-Control-Allow-Methods", "GET, HEAD, POST, PUT, PATCH, DELETE, OPTIONS");
     res.set_header("Access-Control-Allow-Headers", plain ? requested : kAllowedHeaders);
     res.set_header("Access-Control-Max-Age", "86400");
+  });
+  // The HTTP library holds its body limit only against a stated length: a chunked body would be
+  // read whole into memory, whatever its size. Nothing this service serves sends one.
+  server_.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+    if (!req.has_header("Transfer-Encoding")) return httplib::Server::HandlerResponse::Unhandled;
+    res.status = 411;
+    res.set_header("Connection", "close");
+    res.set_content(library_error_body(req, 411), "application/json; charset=utf-8");
+    return httplib::Server::HandlerResponse::Handled;
   });
   server_.set_error_handler(
       httplib::Server::HandlerWithResponse([](const httplib::Request& req, httplib::Response& res) {
