@@ -1,29 +1,19 @@
 // Two accounts on one device with the real client: add, switch, remove, sign out, come back.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { startServer } from "../../support/server.js";
-import { closeDevice, createDevice, openWindow, signInByCode } from "./support/cloud-window.js";
+import { cloudTestbed, openWindow, signInByCode } from "./support/cloud-window.js";
 
-let server;
-const d = createDevice();
-
-before(async () => {
-  server = await startServer({ ui: null });
-});
-
-after(async () => {
-  await closeDevice(d);
-  await server?.stop();
-});
+const bed = cloudTestbed();
+const d = bed.device();
 
 test("two accounts are kept apart through switch, removal and sign-out", async () => {
   const emailA = `alpha-${process.pid}@example.com`;
   const emailB = `beta-${process.pid}@example.com`;
-  const w = openWindow(d, server);
-  await signInByCode(w, server, emailA);
+  const w = openWindow(d, bed.server);
+  await signInByCode(w, bed.server, emailA);
   const uidA = w.veloraAuth.getActiveUid();
   await w.api.save("sections", { sections: ["A"] });
-  await signInByCode(w, server, emailB);
+  await signInByCode(w, bed.server, emailB);
   const uidB = w.veloraAuth.getActiveUid();
   assert.notEqual(uidA, uidB);
   assert.equal(w.veloraAuth.hasMultipleAccounts(), true);
@@ -32,7 +22,7 @@ test("two accounts are kept apart through switch, removal and sign-out", async (
 
   assert.deepEqual(await w.veloraAuth.switchAccount(uidA), { ok: true });
   assert.equal(w.page.reloads, 1);
-  const onA = openWindow(d, server);
+  const onA = openWindow(d, bed.server);
   assert.equal(onA.veloraAuth.getActiveUid(), uidA);
   assert.deepEqual(await onA.api.load("sections"), { sections: ["A"] });
 
@@ -42,12 +32,12 @@ test("two accounts are kept apart through switch, removal and sign-out", async (
 
   assert.deepEqual(await onA.veloraAuth.signOut(), { ok: true });
   assert.equal(onA.page.reloads, 1);
-  const signedOut = openWindow(d, server);
+  const signedOut = openWindow(d, bed.server);
   assert.equal(signedOut.veloraAuth.getActiveUid(), null);
   assert.equal(await signedOut.veloraAuth.isLoggedIn(), false);
   assert.deepEqual(signedOut.veloraAuth.listAccounts(), []);
   assert.deepEqual(await signedOut.device.rawLocalGet(`u/${uidA}/sections`), { sections: ["A"] }, "notes stay on the device");
 
-  await signInByCode(signedOut, server, emailA);
+  await signInByCode(signedOut, bed.server, emailA);
   assert.deepEqual(await signedOut.api.load("sections"), { sections: ["A"] });
 });

@@ -1,44 +1,27 @@
-// The facade's load, save, flush and conflict paths against the real server through the
+// The facade's load, save, flush and conflict paths against the real bed.server through the
 // official client, with the in-memory IndexedDB and local storage of test devices.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { startServer } from "../../support/server.js";
-import { closeDevice, createDevice, openWindow, signInByCode, signInLike } from "./support/cloud-window.js";
+import { cloudTestbed, openWindow, signInByCode, signInLike } from "./support/cloud-window.js";
 
-let server;
-const devices = [];
-
-before(async () => {
-  server = await startServer({ ui: null });
-});
-
-after(async () => {
-  for (const d of devices) await closeDevice(d);
-  await server?.stop();
-});
+const bed = cloudTestbed();
 
 let serial = 0;
 const newEmail = () => `user${++serial}-${process.pid}@example.com`;
 
-function device() {
-  const d = createDevice();
-  devices.push(d);
-  return d;
-}
-
 /** A device with one window signed in to a new account. */
 async function signedInWindow() {
-  const d = device();
-  const win = openWindow(d, server);
+  const d = bed.device();
+  const win = openWindow(d, bed.server);
   const email = newEmail();
-  await signInByCode(win, server, email);
+  await signInByCode(win, bed.server, email);
   return { device: d, win, email };
 }
 
 /** Another device signed in to the account `win` runs for. */
 async function secondDevice(win) {
-  const d = device();
-  const other = openWindow(d, server);
+  const d = bed.device();
+  const other = openWindow(d, bed.server);
   await signInLike(other, win);
   return { device: d, win: other };
 }
@@ -77,12 +60,12 @@ test("a saved value reaches another device; an unchanged value is not sent again
 });
 
 test("a value saved while signed out stays local and is never pushed", async () => {
-  const d = device();
-  const win = openWindow(d, server);
+  const d = bed.device();
+  const win = openWindow(d, bed.server);
   assert.deepEqual(await win.api.save("sections", notes()), { ok: true, synced: false, noUser: true });
   assert.deepEqual(await win.scope.localGet("sections"), notes());
   assert.equal(d.storage.getItem("velora_dirty_keys:anon"), null);
-  await signInByCode(win, server, newEmail());
+  await signInByCode(win, bed.server, newEmail());
   await win.api.syncNow();
   assert.equal(d.net.upserts().length, 0);
   const { win: other } = await secondDevice(win);

@@ -1,50 +1,34 @@
 // Pushes only with this window's account, the old desktop data only for its owner, and a value
 // too large for the backend reported once without holding back the keys after it.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { startServer } from "../../support/server.js";
-import { closeDevice, createDevice, openWindow, signInByCode, signInLike } from "./support/cloud-window.js";
+import { cloudTestbed, openWindow, signInByCode, signInLike } from "./support/cloud-window.js";
 
-let server;
-const devices = [];
-
-before(async () => {
-  server = await startServer({ ui: null });
-});
-
-after(async () => {
-  for (const d of devices) await closeDevice(d);
-  await server?.stop();
-});
+const bed = cloudTestbed();
 
 let serial = 0;
 const newEmail = () => `fault${++serial}-${process.pid}@example.com`;
 const notes = (title) => ({ sections: [{ id: "s", name: title }] });
 
-function device() {
-  const d = createDevice();
-  devices.push(d);
-  return d;
-}
-
 /** Another device signed in to the account `like` runs for, to look at that account's rows. */
 async function observer(like) {
-  const win = openWindow(device(), server);
+  const win = openWindow(bed.device(), bed.server);
   await signInLike(win, like);
   return { backendValue: (key) => win.api.load(key) };
 }
 
 test("after another window switched the shared session, this window's keys stay pending", async () => {
-  const d = device();
-  const first = openWindow(d, server);
-  await signInByCode(first, server, newEmail());
+  const d = bed.device();
+  const first = openWindow(d, bed.server);
+  await signInByCode(first, bed.server, newEmail());
   const uidA = first.veloraAuth.getActiveUid();
   const seesA = await observer(first);
   await first.api.save("sections", notes("A1"));
 
   // A second window of the same device adds account B; the shared session is B's now.
-  const second = openWindow(d, server);
-  await signInByCode(second, server, newEmail());
+  const second = openWindow(d, bed.server);
+  await signInByCode(second, bed.server, newEmail());
   const seesB = await observer(second);
   assert.equal(first.veloraAuth.getActiveUid(), uidA, "the first window still runs for A");
 
@@ -56,10 +40,10 @@ test("after another window switched the shared session, this window's keys stay 
   assert.deepEqual(await seesA.backendValue("sections"), notes("A1"));
 
   // Back on A (the first window reloads and the user switches), the pending value goes out.
-  const reloaded = openWindow(d, server);
+  const reloaded = openWindow(d, bed.server);
   assert.equal(reloaded.veloraAuth.getActiveUid(), second.veloraAuth.getActiveUid());
   assert.deepEqual(await reloaded.veloraAuth.switchAccount(uidA), { ok: true });
-  const onA = openWindow(d, server);
+  const onA = openWindow(d, bed.server);
   assert.equal(onA.veloraAuth.getActiveUid(), uidA);
   await onA.api.syncNow();
   assert.deepEqual(onA.book.getDirtyKeys(), []);
@@ -75,9 +59,9 @@ test("the old desktop data is asked for only by the account that owns it", async
       return key === "sections" ? notes("eski") : null;
     },
   };
-  const d = device();
-  const first = openWindow(d, server, { native });
-  await signInByCode(first, server, newEmail());
+  const d = bed.device();
+  const first = openWindow(d, bed.server, { native });
+  await signInByCode(first, bed.server, newEmail());
   const owner = first.veloraAuth.getActiveUid();
   assert.deepEqual(await first.api.load("sections"), notes("eski"));
   assert.deepEqual(asked, ["sections"]);
@@ -86,9 +70,9 @@ test("the old desktop data is asked for only by the account that owns it", async
   await first.api.syncNow();
   assert.deepEqual(first.book.getDirtyKeys(), [], "the adopted value was pushed");
 
-  const second = openWindow(d, server, { native });
-  await signInByCode(second, server, newEmail());
-  const other = openWindow(d, server, { native });
+  const second = openWindow(d, bed.server, { native });
+  await signInByCode(second, bed.server, newEmail());
+  const other = openWindow(d, bed.server, { native });
   assert.notEqual(other.veloraAuth.getActiveUid(), owner);
   assert.equal(await other.api.load("sections"), null);
   assert.equal(await other.api.load("trash"), null);
@@ -98,7 +82,7 @@ test("the old desktop data is asked for only by the account that owns it", async
 test("a value too large for the backend is reported once per value and does not hold back later keys", async () => {
   const small = await startServer({ ui: null, env: { VELORA_MAX_BODY_BYTES: "65536" } });
   try {
-    const d = device();
+    const d = bed.device();
     const win = openWindow(d, small);
     await signInByCode(win, small, newEmail());
     const big = (tag) => ({ sections: [{ id: "s", content: tag + "x".repeat(100_000) }] });

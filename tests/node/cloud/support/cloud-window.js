@@ -1,9 +1,11 @@
 // One device (shared local storage and IndexedDB, its own network) and the windows opened on it,
 // each running the real store, facade and vault with the official backend client.
+import { after, before } from "node:test";
 import { createClient } from "@supabase/supabase-js";
 import { IDBFactory } from "fake-indexeddb";
 import { createCloud } from "../../../../ui/cloud/cloud.js";
 import { waitForCode } from "../../../support/outbox.js";
+import { startServer } from "../../../support/server.js";
 import { MemoryStorage } from "./memory-storage.js";
 import { createNetwork } from "./network.js";
 
@@ -50,6 +52,30 @@ export async function closeDevice(device) {
   for (const w of device.windows) {
     await w.supa.auth.stopAutoRefresh();
   }
+}
+
+/**
+ * One server for the test file and the devices its tests make, all closed after the file:
+ * `bed.server` once the file's tests run, `bed.device()` for a new device.
+ */
+export function cloudTestbed() {
+  const devices = [];
+  const bed = {
+    server: null,
+    device() {
+      const d = createDevice();
+      devices.push(d);
+      return d;
+    },
+  };
+  before(async () => {
+    bed.server = await startServer({ ui: null });
+  });
+  after(async () => {
+    for (const d of devices) await closeDevice(d);
+    await bed.server?.stop();
+  });
+  return bed;
 }
 
 /** Signs the window in to `email` by a code from the outbox, as the sign-in screen does. */
