@@ -23,7 +23,7 @@ import { createVault } from "./vault.js";
  * or null; getStorage / getIndexedDB: local storage and the IndexedDB factory; win: the page's
  * window for the host fallbacks and its address; isOnline, reload; onTooLarge(key): a value the
  * backend refused as too large; listenStorage(handler): other windows' local-storage changes;
- * fetch: optional, for the backend client; schedule: the timer for the retry after a failed push.
+ * fetch: optional, for the backend client and the row uploads; schedule: the timer for the retry after a failed push.
  */
 export function createCloud({
   config,
@@ -66,7 +66,7 @@ export function createCloud({
     ),
   );
 
-  const rows = createRows({ client, getUid: active.get });
+  const rows = createRows({ client, getUid: active.get, config, fetch });
   const pusher = createPusher({ rows, book, scope, onTooLarge });
   flush = createFlusher({ scope, book, rows, pusher });
   const isLegacyOwner = () => {

@@ -1,7 +1,7 @@
 // Loading and saving values: the device copy first, the backend row when it can be reached.
 import { CONFLICT_DETAILS } from "./bookkeeping.js";
 import { META_PREFIX, conflictsKeyFor, dirtyKeyFor, isSyncedKey } from "./keys.js";
-import { hashValue } from "./quick-hash.js";
+import { serializeValue } from "./quick-hash.js";
 
 export const SAVE_RETRY_MS = 3000;
 
@@ -106,11 +106,11 @@ export function createSync({
     // Saved while signed out: never marked, so an empty value cannot later overwrite the
     // account's real notes.
     if (!getUid()) return { ok: true, synced: false, noUser: true };
-    const hash = hashValue(value);
+    const { text, hash } = serializeValue(value);
     if (hash !== undefined && pusher.lastPushed.get(key) === hash) return { ok: true, synced: true, skipped: true };
     book.markDirty(key);
     if (!pusher.isTooLarge(key, hash)) {
-      const result = await pusher.push(key, value, hash, mark);
+      const result = await pusher.push(key, text, hash, mark);
       if (result.ok) return { ok: true, synced: true };
     }
     console.log(`[save] ${key} yerele yazildi, bulut bekliyor`);
