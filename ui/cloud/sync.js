@@ -50,9 +50,11 @@ export function createSync({
   async function adoptRow(key, row) {
     const cloudTime = rowTime(row);
     for (;;) {
-      // The device copy is read after the row arrived, so a save made meanwhile is seen.
+      // The device copy is read after the row arrived, so a save made meanwhile is seen. Only a
+      // pending change needs the copy itself; otherwise knowing that one exists is enough, which
+      // spares reading a notes value of many megabytes at every start.
       const mark = scope.writeMark(key);
-      const local = await scope.localGet(key);
+      const local = book.isDirty(key) ? await scope.localGet(key) : null;
       const meta = book.getMeta(key);
       if (local !== null && book.isDirty(key)) {
         if (meta.localUpdatedAt > cloudTime) {
@@ -64,7 +66,8 @@ export function createSync({
         return local;
       }
       const changed = meta.cloudUpdatedAt !== cloudTime;
-      if (changed || local === null) {
+      const stored = local !== null || (await scope.localHas(key));
+      if (changed || !stored) {
         if (scope.writeMark(key) !== mark) continue;
         try {
           await scope.localSet(key, row.value);
@@ -81,7 +84,7 @@ export function createSync({
         cloudUpdatedAt: cloudTime,
         localUpdatedAt: Math.max(fresh.localUpdatedAt, cloudTime),
       });
-      if (changed && local !== null) {
+      if (changed && stored) {
         console.log(`[conflict] ${key}: bulut surumu daha yeni, yerel guncellendi`);
         book.logConflict(key, "cloud-newer", CONFLICT_DETAILS["cloud-newer"]);
       }
