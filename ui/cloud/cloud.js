@@ -23,7 +23,9 @@ import { createVault } from "./vault.js";
  * or null; getStorage / getIndexedDB: local storage and the IndexedDB factory; win: the page's
  * window for the host fallbacks and its address; isOnline, reload; onTooLarge(key): a value the
  * backend refused as too large; listenStorage(handler): other windows' local-storage changes;
- * fetch: optional, for the backend client and the row uploads; schedule: the timer for the retry after a failed push.
+ * fetch: optional, for the backend client and the row uploads; upload: optional, a fetch for the
+ * row uploads alone (off the main thread in a browser); schedule: the timer for the retry after a
+ * failed push.
  */
 export function createCloud({
   config,
@@ -37,6 +39,7 @@ export function createCloud({
   onTooLarge,
   listenStorage = () => {},
   fetch,
+  upload = fetch,
   schedule = (fn, ms) => setTimeout(fn, ms),
 }) {
   const ls = createLocalStorage(getStorage);
@@ -66,7 +69,7 @@ export function createCloud({
     ),
   );
 
-  const rows = createRows({ client, getUid: active.get, config, fetch });
+  const rows = createRows({ client, getUid: active.get, config, fetch: upload });
   const pusher = createPusher({ rows, book, scope, onTooLarge });
   flush = createFlusher({ scope, book, rows, pusher });
   const isLegacyOwner = () => {

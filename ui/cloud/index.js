@@ -2,6 +2,7 @@
 // `veloraAuth` and `supa` on the window.
 import { createCloud } from "./cloud.js";
 import { installFlushTriggers, scheduleFirstFlush } from "./flush-triggers.js";
+import { createWorkerFetch } from "./worker-fetch.js";
 
 export const VALUE_TOO_LARGE_EVENT = "velora:value-too-large";
 
@@ -30,6 +31,10 @@ export function startCloud(win = window) {
     win,
     isOnline,
     reload: () => win.location.reload(),
+    upload: createWorkerFetch({
+      makeWorker: () => new win.Worker(new URL("./upload-worker.js", import.meta.url)),
+      fallback: (url, init) => win.fetch(url, init),
+    }),
     onTooLarge: (key) => win.dispatchEvent(new win.CustomEvent(VALUE_TOO_LARGE_EVENT, { detail: { key } })),
     listenStorage: (handler) =>
       win.addEventListener("storage", (event) => {

@@ -1,0 +1,11 @@
+// Sends row uploads off the page's main thread: turning a body of many megabytes into bytes for
+// the network holds the page for hundreds of milliseconds. The request is sent exactly as given.
+self.onmessage = async ({ data: { id, url, init } }) => {
+  try {
+    const response = await fetch(url, init);
+    const text = response.ok ? "" : await response.text().catch(() => "");
+    self.postMessage({ id, ok: response.ok, status: response.status, statusText: response.statusText, text });
+  } catch (e) {
+    self.postMessage({ id, failed: e?.message ?? String(e) });
+  }
+};
