@@ -2,7 +2,8 @@
 // `veloraAuth` and `supa` on the window.
 import { createCloud } from "./cloud.js";
 import { installFlushTriggers, scheduleFirstFlush } from "./flush-triggers.js";
-import { createWorkerFetch } from "./worker-fetch.js";
+import { sendWithFetch } from "./rows.js";
+import { createWorkerSender } from "./worker-sender.js";
 
 export const VALUE_TOO_LARGE_EVENT = "velora:value-too-large";
 
@@ -31,9 +32,9 @@ export function startCloud(win = window) {
     win,
     isOnline,
     reload: () => win.location.reload(),
-    upload: createWorkerFetch({
+    upload: createWorkerSender({
       makeWorker: () => new win.Worker(new URL("./upload-worker.js", import.meta.url)),
-      fallback: (url, init) => win.fetch(url, init),
+      fallback: sendWithFetch((url, init) => win.fetch(url, init)),
     }),
     onTooLarge: (key) => win.dispatchEvent(new win.CustomEvent(VALUE_TOO_LARGE_EVENT, { detail: { key } })),
     listenStorage: (handler) =>

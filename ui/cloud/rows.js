@@ -5,19 +5,21 @@ import { withTimeout } from "./with-timeout.js";
 const failure = (message, status = 0) => ({ error: { message }, status });
 
 /**
- * Every request carries the access token of a session whose user is this window's account.
- * The client's session entry is shared by every window of the device; when another window has
- * switched it to another account, a row of this account must not be read or written with it.
- */
-/**
  * The upsert body as the backend client would write it for { user_id, key, value, updated_at },
- * with the value's JSON text put in as it stands: a notes value of many megabytes is then
- * serialised once per push, for its hash and its upload together.
+ * in three pieces around the value's JSON text as it stands: a notes value of many megabytes is
+ * then serialised once per push, for its hash and its upload together, and the pieces go to the
+ * upload worker without first being copied into one text.
  */
-export function upsertBody(uid, key, valueText, updatedAt) {
+export function upsertBodyParts(uid, key, valueText, updatedAt) {
   const field = JSON.stringify;
-  return `{"user_id":${field(uid)},"key":${field(key)},"value":${valueText},"updated_at":${field(updatedAt)}}`;
+  return [`{"user_id":${field(uid)},"key":${field(key)},"value":`, valueText, `,"updated_at":${field(updatedAt)}}`];
 }
+
+/** Sends `{ method, headers, bodyParts }` with a plain `fetch`, the pieces joined. */
+export const sendWithFetch =
+  (fetch) =>
+  (url, { bodyParts, ...init }) =>
+    fetch(url, { ...init, body: bodyParts.join("") });
 
 async function errorOf(response) {
   const text = await response.text().catch(() => "");
@@ -31,10 +33,13 @@ async function errorOf(response) {
 }
 
 /**
- * `config` gives the backend's address and publishable key for the upsert, which is sent with
- * `fetch` directly (the page's own when none is given).
+ * Every request carries the access token of a session whose user is this window's account.
+ * The client's session entry is shared by every window of the device; when another window has
+ * switched it to another account, a row of this account must not be read or written with it.
+ * `config` gives the backend's address and publishable key for the upsert, which goes out through
+ * `send(url, { method, headers, bodyParts })` (see `sendWithFetch`).
  */
-export function createRows({ client, getUid, config, fetch = (...args) => globalThis.fetch(...args) }) {
+export function createRows({ client, getUid, config, send = sendWithFetch((...args) => globalThis.fetch(...args)) }) {
   const upsertUrl = `${config.supabaseUrl}/rest/v1/kv_store?on_conflict=${encodeURIComponent("user_id,key")}`;
 
   async function accountSession() {
@@ -77,7 +82,7 @@ export function createRows({ client, getUid, config, fetch = (...args) => global
       const s = await accountSession();
       if (s.error) return s;
       try {
-        const response = await fetch(upsertUrl, {
+        const response = await send(upsertUrl, {
           method: "POST",
           headers: {
             apikey: config.supabaseKey,
@@ -85,7 +90,7 @@ export function createRows({ client, getUid, config, fetch = (...args) => global
             "Content-Type": "application/json",
             Prefer: "resolution=merge-duplicates",
           },
-          body: upsertBody(s.uid, key, valueText, updatedAt),
+          bodyParts: upsertBodyParts(s.uid, key, valueText, updatedAt),
         });
         if (response.ok) return { ok: true };
         return { error: await errorOf(response), status: response.status };

@@ -2,7 +2,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { quickHash, serializeValue } from "../../../ui/cloud/quick-hash.js";
-import { upsertBody } from "../../../ui/cloud/rows.js";
+import { upsertBodyParts } from "../../../ui/cloud/rows.js";
 import {
   conflictsKeyFor,
   dirtyKeyFor,
@@ -39,7 +39,7 @@ test("the upsert body is the row record's compact JSON, byte for byte", () => {
   const values = [{ sections: [{ id: "s", name: "Ders \"1\"\n", items: [{ content: "<p>ğüşİ 😀</p>" }] }] }, [], null, "x"];
   for (const value of values) {
     const row = { user_id: "u-1", key: "sec\"tions", value, updated_at: "2026-01-02T03:04:05.006Z" };
-    const body = upsertBody(row.user_id, row.key, serializeValue(value).text, row.updated_at);
+    const body = upsertBodyParts(row.user_id, row.key, serializeValue(value).text, row.updated_at).join("");
     assert.equal(body, JSON.stringify(row));
   }
 });

@@ -1,13 +1,13 @@
-// A `fetch` for the row uploads that runs in a worker (upload-worker.js). A page whose worker cannot
-// start or load sends through its own `fallback` instead, so an upload is never lost to it.
+// The sender of the row uploads that runs in a worker (upload-worker.js). A page whose worker
+// cannot start or load sends through its own `fallback` instead, so an upload is never lost to it.
 
 /**
- * `makeWorker()` gives the worker (it may throw; it is called once, right away);
- * `fallback(url, init)` is the page's own fetch. The result resolves to the fields of a response
- * the upload reads ({ ok, status, statusText, text() }) and rejects when the request could not be
- * sent, as `fetch` does.
+ * Gives `send(url, { method, headers, bodyParts })` as rows.js expects it. `makeWorker()` gives the
+ * worker (it may throw; it is called once, right away); `fallback` is the page's own sender. The
+ * result resolves to the fields of a response the upload reads ({ ok, status, statusText, text() })
+ * and rejects when the request could not be sent, as `fetch` does.
  */
-export function createWorkerFetch({ makeWorker, fallback }) {
+export function createWorkerSender({ makeWorker, fallback }) {
   let worker = null;
   let broken = false;
   let serial = 0;
