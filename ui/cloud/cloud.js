@@ -13,7 +13,7 @@ import { migrateLegacyLocalData, settleLegacyOwner } from "./legacy-migration.js
 import { migrateLegacyAuthToken } from "./legacy-session.js";
 import { createLocalStorage } from "./local-storage.js";
 import { createPusher } from "./push.js";
-import { createRows } from "./rows.js";
+import { createRows, sendWithFetch } from "./rows.js";
 import { createScope } from "./scope.js";
 import { createSync } from "./sync.js";
 import { createVault } from "./vault.js";
@@ -23,7 +23,9 @@ import { createVault } from "./vault.js";
  * or null; getStorage / getIndexedDB: local storage and the IndexedDB factory; win: the page's
  * window for the host fallbacks and its address; isOnline, reload; onTooLarge(key): a value the
  * backend refused as too large; listenStorage(handler): other windows' local-storage changes;
- * fetch: optional, for the backend client; schedule: the timer for the retry after a failed push.
+ * fetch: optional, for the backend client and the row uploads; upload: optional, the sender of the
+ * row uploads alone (`send` of rows.js; off the main thread in a browser); schedule: the timer for
+ * the retry after a failed push.
  */
 export function createCloud({
   config,
@@ -37,6 +39,7 @@ export function createCloud({
   onTooLarge,
   listenStorage = () => {},
   fetch,
+  upload,
   schedule = (fn, ms) => setTimeout(fn, ms),
 }) {
   const ls = createLocalStorage(getStorage);
@@ -66,7 +69,8 @@ export function createCloud({
     ),
   );
 
-  const rows = createRows({ client, getUid: active.get });
+  const send = upload ?? (fetch ? sendWithFetch(fetch) : undefined);
+  const rows = createRows({ client, getUid: active.get, config, send });
   const pusher = createPusher({ rows, book, scope, onTooLarge });
   flush = createFlusher({ scope, book, rows, pusher });
   const isLegacyOwner = () => {

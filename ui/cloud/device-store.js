@@ -85,6 +85,14 @@ export function createDeviceStore(getFactory) {
         return null;
       }
     },
+    /** False as well when the store cannot be read, as `rawLocalGet` then gives null. */
+    async rawLocalHas(storageKey) {
+      try {
+        return (await run("readonly", (store) => store.count(storageKey))) > 0;
+      } catch {
+        return false;
+      }
+    },
     /** Rejects when the value could not be written. */
     async rawLocalSet(storageKey, value) {
       await run("readwrite", (store) => store.put(value, storageKey));

@@ -1,7 +1,7 @@
 // The flush: pushes every pending key in the order it was first marked. One runs at a time.
 import { CONFLICT_DETAILS } from "./bookkeeping.js";
 import { isSyncedKey } from "./keys.js";
-import { hashValue } from "./quick-hash.js";
+import { serializeValue } from "./quick-hash.js";
 
 export function createFlusher({ scope, book, rows, pusher }) {
   let running = null;
@@ -13,7 +13,7 @@ export function createFlusher({ scope, book, rows, pusher }) {
       pusher.cleanIfUnchanged(key, mark);
       return { ok: true };
     }
-    const hash = hashValue(value);
+    const { text, hash } = serializeValue(value);
     // Refused as too large before: it stays pending, and the keys after it still go out.
     if (pusher.isTooLarge(key, hash)) return { ok: false, tooLarge: true };
 
@@ -26,7 +26,7 @@ export function createFlusher({ scope, book, rows, pusher }) {
       }
     }
 
-    const result = await pusher.push(key, value, hash, mark);
+    const result = await pusher.push(key, text, hash, mark);
     if (result.ok) console.log(`[sync] ${key} buluta gonderildi`);
     else console.warn(`[sync] ${key} basarisiz: ${result.error?.message ?? result.error}`);
     return result;

@@ -2,6 +2,8 @@
 // `veloraAuth` and `supa` on the window.
 import { createCloud } from "./cloud.js";
 import { installFlushTriggers, scheduleFirstFlush } from "./flush-triggers.js";
+import { sendWithFetch } from "./rows.js";
+import { createWorkerSender } from "./worker-sender.js";
 
 export const VALUE_TOO_LARGE_EVENT = "velora:value-too-large";
 
@@ -30,6 +32,10 @@ export function startCloud(win = window) {
     win,
     isOnline,
     reload: () => win.location.reload(),
+    upload: createWorkerSender({
+      makeWorker: () => new win.Worker(new URL("./upload-worker.js", import.meta.url)),
+      fallback: sendWithFetch((url, init) => win.fetch(url, init)),
+    }),
     onTooLarge: (key) => win.dispatchEvent(new win.CustomEvent(VALUE_TOO_LARGE_EVENT, { detail: { key } })),
     listenStorage: (handler) =>
       win.addEventListener("storage", (event) => {

@@ -19,9 +19,9 @@ export function createPusher({ rows, book, scope, onTooLarge, now = Date.now }) 
     if (scope.writeMark(key) === mark) book.markClean(key);
   }
 
-  async function pushNow(key, value, hash, mark) {
+  async function pushNow(key, text, hash, mark) {
     const at = now();
-    const result = await rows.upsert(key, value, new Date(at).toISOString());
+    const result = await rows.upsert(key, text, new Date(at).toISOString());
     if (result.ok) {
       cleanIfUnchanged(key, mark);
       lastPushed.set(key, hash);
@@ -44,9 +44,13 @@ export function createPusher({ rows, book, scope, onTooLarge, now = Date.now }) 
     lastPushed,
     cleanIfUnchanged,
     isTooLarge: (key, hash) => hash !== undefined && tooLarge.has(tooLargeId(key, hash)),
-    /** `mark` is the key's write mark taken when `value` was read or written locally. */
-    push(key, value, hash, mark) {
-      const run = (queues.get(key) ?? Promise.resolve()).then(() => pushNow(key, value, hash, mark));
+    /**
+     * `text` is the value's compact JSON text and `hash` its hash (both undefined when the value
+     * cannot be serialised); `mark` is the key's write mark taken when the value was read or
+     * written locally.
+     */
+    push(key, text, hash, mark) {
+      const run = (queues.get(key) ?? Promise.resolve()).then(() => pushNow(key, text, hash, mark));
       const tail = run.then(
         () => undefined,
         () => undefined,

@@ -9,12 +9,16 @@ export function quickHash(text) {
   return `${h.toString(36)}:${text.length}`;
 }
 
-/** The hash of a value's compact JSON text, or undefined when it cannot be serialised. */
-export function hashValue(value) {
+/**
+ * A value's compact JSON text and its hash, both undefined when it cannot be serialised. The one
+ * text serves the hash and the upload body, so a large value is serialised once per push.
+ */
+export function serializeValue(value) {
+  let text;
   try {
-    const text = JSON.stringify(value);
-    return text === undefined ? undefined : quickHash(text);
+    text = JSON.stringify(value);
   } catch {
-    return undefined;
+    text = undefined;
   }
+  return text === undefined ? { text, hash: undefined } : { text, hash: quickHash(text) };
 }

@@ -24,6 +24,11 @@ export function createScope({ device, getUid }) {
       await gate;
       return device.rawLocalGet(storageKeyFor(getUid(), key));
     },
+    /** Whether a value is stored under `key`, without reading it. */
+    async localHas(key) {
+      await gate;
+      return device.rawLocalHas(storageKeyFor(getUid(), key));
+    },
     /** Gives the write mark of this write once it is stored. */
     async localSet(key, value) {
       await gate;

@@ -1,7 +1,7 @@
 // Loading and saving values: the device copy first, the backend row when it can be reached.
 import { CONFLICT_DETAILS } from "./bookkeeping.js";
 import { META_PREFIX, conflictsKeyFor, dirtyKeyFor, isSyncedKey } from "./keys.js";
-import { hashValue } from "./quick-hash.js";
+import { serializeValue } from "./quick-hash.js";
 
 export const SAVE_RETRY_MS = 3000;
 
@@ -50,9 +50,11 @@ export function createSync({
   async function adoptRow(key, row) {
     const cloudTime = rowTime(row);
     for (;;) {
-      // The device copy is read after the row arrived, so a save made meanwhile is seen.
+      // The device copy is read after the row arrived, so a save made meanwhile is seen. Only a
+      // pending change needs the copy itself; otherwise knowing that one exists is enough, which
+      // spares reading a notes value of many megabytes at every start.
       const mark = scope.writeMark(key);
-      const local = await scope.localGet(key);
+      const local = book.isDirty(key) ? await scope.localGet(key) : null;
       const meta = book.getMeta(key);
       if (local !== null && book.isDirty(key)) {
         if (meta.localUpdatedAt > cloudTime) {
@@ -64,7 +66,8 @@ export function createSync({
         return local;
       }
       const changed = meta.cloudUpdatedAt !== cloudTime;
-      if (changed || local === null) {
+      const stored = local !== null || (await scope.localHas(key));
+      if (changed || !stored) {
         if (scope.writeMark(key) !== mark) continue;
         try {
           await scope.localSet(key, row.value);
@@ -81,7 +84,7 @@ export function createSync({
         cloudUpdatedAt: cloudTime,
         localUpdatedAt: Math.max(fresh.localUpdatedAt, cloudTime),
       });
-      if (changed && local !== null) {
+      if (changed && stored) {
         console.log(`[conflict] ${key}: bulut surumu daha yeni, yerel guncellendi`);
         book.logConflict(key, "cloud-newer", CONFLICT_DETAILS["cloud-newer"]);
       }
@@ -106,11 +109,11 @@ export function createSync({
     // Saved while signed out: never marked, so an empty value cannot later overwrite the
     // account's real notes.
     if (!getUid()) return { ok: true, synced: false, noUser: true };
-    const hash = hashValue(value);
+    const { text, hash } = serializeValue(value);
     if (hash !== undefined && pusher.lastPushed.get(key) === hash) return { ok: true, synced: true, skipped: true };
     book.markDirty(key);
     if (!pusher.isTooLarge(key, hash)) {
-      const result = await pusher.push(key, value, hash, mark);
+      const result = await pusher.push(key, text, hash, mark);
       if (result.ok) return { ok: true, synced: true };
     }
     console.log(`[save] ${key} yerele yazildi, bulut bekliyor`);

@@ -59,6 +59,20 @@ test("a saved value reaches another device; an unchanged value is not sent again
   assert.deepEqual(w2.api.getConflicts(), []);
 });
 
+test("a value changed in place after a push is sent again, as the row record's JSON", async () => {
+  const { device: d, win } = await signedInWindow();
+  const value = { sections: [{ id: "s0", name: "Genel", items: [{ id: "i0", content: "<p>a</p>" }] }] };
+  assert.deepEqual(await win.api.save("sections", value), { ok: true, synced: true });
+  value.sections[0].items[0].content += "<p>düzenleme</p>";
+  assert.deepEqual(await win.api.save("sections", value), { ok: true, synced: true });
+  const sent = d.net.upserts().map((r) => JSON.parse(r.body));
+  assert.equal(sent.length, 2);
+  assert.deepEqual(sent[1].value, value);
+  assert.deepEqual(Object.keys(sent[1]), ["user_id", "key", "value", "updated_at"]);
+  const { win: other } = await secondDevice(win);
+  assert.deepEqual(await other.api.load("sections"), value);
+});
+
 test("a value saved while signed out stays local and is never pushed", async () => {
   const d = bed.device();
   const win = openWindow(d, bed.server);

@@ -1,7 +1,8 @@
 // Pure rules of the store and the sync bookkeeping.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { quickHash, hashValue } from "../../../ui/cloud/quick-hash.js";
+import { quickHash, serializeValue } from "../../../ui/cloud/quick-hash.js";
+import { upsertBodyParts } from "../../../ui/cloud/rows.js";
 import {
   conflictsKeyFor,
   dirtyKeyFor,
@@ -26,14 +27,21 @@ test("quickHash: djb2-xor over UTF-16 code units, base 36, then the length", () 
   for (const [text, want] of cases) assert.equal(quickHash(text), want, JSON.stringify(text.slice(0, 10)));
 });
 
-test("hashValue hashes compact JSON in the value's own member order; unserialisable values have none", () => {
-  assert.equal(hashValue({ sections: [] }), "f8tzt1:15");
-  assert.notEqual(hashValue({ a: 1, b: 2 }), hashValue({ b: 2, a: 1 }));
+test("serializeValue gives compact JSON in the value's own member order and its hash; unserialisable values have neither", () => {
+  assert.deepEqual(serializeValue({ sections: [] }), { text: '{"sections":[]}', hash: "f8tzt1:15" });
+  assert.notEqual(serializeValue({ a: 1, b: 2 }).hash, serializeValue({ b: 2, a: 1 }).hash);
   const cyclic = {};
   cyclic.self = cyclic;
-  assert.equal(hashValue(cyclic), undefined);
-  assert.equal(hashValue(10n), undefined);
-  assert.equal(hashValue(undefined), undefined);
+  for (const value of [cyclic, 10n, undefined]) assert.deepEqual(serializeValue(value), { text: undefined, hash: undefined });
+});
+
+test("the upsert body is the row record's compact JSON, byte for byte", () => {
+  const values = [{ sections: [{ id: "s", name: "Ders \"1\"\n", items: [{ content: "<p>ğüşİ 😀</p>" }] }] }, [], null, "x"];
+  for (const value of values) {
+    const row = { user_id: "u-1", key: "sec\"tions", value, updated_at: "2026-01-02T03:04:05.006Z" };
+    const body = upsertBodyParts(row.user_id, row.key, serializeValue(value).text, row.updated_at).join("");
+    assert.equal(body, JSON.stringify(row));
+  }
 });
 
 test("device and bookkeeping keys are scoped per account, anon without one", () => {
