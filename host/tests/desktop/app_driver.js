@@ -1,5 +1,6 @@
 // Runs in every start page of the real application in the host's main window (test mode with a
-// driver): signs in with the code the test hands over and reports when the empty workspace shows.
+// driver): signs in with the code the test hands over, reports when the empty workspace shows and
+// whether a value saved there reaches the backend.
 // The page reloads after signing in, so what was seen before is kept in session storage.
 (() => {
   const seen = JSON.parse(sessionStorage.getItem("driver-seen") || "{}");
@@ -48,9 +49,11 @@
     const started = Date.now();
     while (Date.now() - started < 30000) {
       if (visible("sections-empty-view")) {
+        const saved = await window.api.save("sections", { sections: [] });
         finish({
           emptyWorkspace: true,
           account: document.getElementById("sidebar-account-email")?.textContent ?? "",
+          pushed: saved.synced === true,
         });
         return;
       }

@@ -53,7 +53,7 @@ def hand_over_code(outbox, test_dir, stop):
 
 
 class RealApplication(unittest.TestCase):
-    def test_sign_in_with_a_code_reaches_the_empty_workspace(self):
+    def test_sign_in_with_a_code_reaches_the_empty_workspace_and_saves(self):
         root = tempfile.mkdtemp(prefix="velora-app-")
         server = None
         stop = threading.Event()
@@ -85,6 +85,8 @@ class RealApplication(unittest.TestCase):
             # The page reached the host through the bridge, and the host served its config.js.
             self.assertEqual(answers["bridge"], 14)
             self.assertEqual(answers["platform"], "desktop")
+            # Uploads leave the page from a worker; the web view lets it reach the backend.
+            self.assertTrue(answers.get("pushed"), answers)
         finally:
             stop.set()
             if server:
