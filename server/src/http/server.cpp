@@ -77,6 +77,30 @@ std::string library_error_body(const httplib::Request& req, int status) {
       {status, status == 413 ? "PGRST413" : "PGRST000", message, std::nullopt, std::nullopt});
 }
 
+// Debian's HTTP library compresses with brotli at its slowest setting: about 0.3 s of CPU for the
+// backend client's script, where gzip takes a few milliseconds. The library is offered only the
+// client's other codings.
+void drop_brotli(httplib::Request& req) {
+  auto it = req.headers.find("Accept-Encoding");
+  if (it == req.headers.end()) return;
+  std::string kept;
+  std::string_view rest = it->second;
+  while (!rest.empty()) {
+    size_t comma = rest.find(',');
+    std::string_view coding = rest.substr(0, comma);
+    rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+    std::string_view name = coding.substr(0, coding.find(';'));
+    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    if (name.size() == 2 && std::tolower(static_cast<unsigned char>(name[0])) == 'b' &&
+        std::tolower(static_cast<unsigned char>(name[1])) == 'r')
+      continue;
+    if (!kept.empty()) kept += ",";
+    kept += coding;
+  }
+  it->second = kept;
+}
+
 // The content security policy of the served application, for its own origin.
 std::string application_csp(const std::string& extra_connect_src) {
   std::string connect = "'self'";
@@ -161,6 +185,8 @@ Result<Done, std::string> HttpServer::install(const HttpSettings& settings, Serv
   // The HTTP library holds its body limit only against a stated length: a chunked body would be
   // read whole into memory, whatever its size. Nothing this service serves sends one.
   server_.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+    // The library hands the handler its own request object, which it then compresses for.
+    drop_brotli(const_cast<httplib::Request&>(req));
     if (!req.has_header("Transfer-Encoding")) return httplib::Server::HandlerResponse::Unhandled;
     res.status = 411;
     res.set_header("Connection", "close");

@@ -11,6 +11,19 @@ import { serverBinary, startServer } from "../../support/server.js";
 import { waitForCode } from "../../support/outbox.js";
 import { appClient, uniqueEmail } from "./helpers.js";
 
+// A GET with exactly the given headers (fetch adds its own and decodes the body).
+function rawGet(url, headers) {
+  return new Promise((resolve, reject) => {
+    http
+      .get(url, { headers }, (res) => {
+        let body = "";
+        res.on("data", (d) => (body += d));
+        res.on("end", () => resolve({ statusCode: res.statusCode, headers: res.headers, body }));
+      })
+      .on("error", reject);
+  });
+}
+
 test("--help documents every flag and environment variable", () => {
   const r = spawnSync(serverBinary, ["--help"], { encoding: "utf8" });
   assert.equal(r.status, 0);
@@ -91,6 +104,16 @@ test("the served application carries its security policy; the outbox page shows 
     assert.match(csp, /connect-src 'self'/);
     assert.match(csp, /object-src 'none'/);
     assert.match(await page.text(), /<title>Velora<\/title>/);
+    // Scripts are compressed with the client's cheaper coding, never brotli.
+    for (const [offered, coding] of [
+      ["gzip, deflate, br", "gzip"],
+      ["br;q=1.0, gzip;q=0.8", "gzip"],
+      ["br", undefined],
+    ]) {
+      const answer = await rawGet(`${server.url}/vendor/supabase.js`, { "Accept-Encoding": offered });
+      assert.equal(answer.statusCode, 200, offered);
+      assert.equal(answer.headers["content-encoding"], coding, offered);
+    }
 
     const email = uniqueEmail();
     const since = Date.now();
@@ -127,27 +150,17 @@ test("the outbox and the local provider page are closed to other sites", async (
     assert.equal(provider.headers.get("access-control-allow-origin"), null);
 
     const port = new URL(server.url).port;
-    const rebound = (path, name = "rebound.example") =>
-      new Promise((resolve, reject) => {
-        const req = http.get({ host: "127.0.0.1", port, path, headers: { Host: `${name}:${port}` } }, (res) => {
-          let body = "";
-          res.on("data", (d) => (body += d));
-          res.on("end", () => resolve({ status: res.statusCode, body }));
-        });
-        req.on("error", reject);
-      });
+    const rebound = async (path, name = "rebound.example") => {
+      const { statusCode, body } = await rawGet(`${server.url}${path}`, { Host: `${name}:${port}` });
+      return { status: statusCode, body };
+    };
     const mail = await rebound("/_dev/mail");
     assert.equal((await rebound("/_dev/mail", "127.0.0.1.rebound.example")).status, 404);
     assert.equal(mail.status, 404);
     assert.ok(!mail.body.includes(code));
     assert.equal((await rebound("/_dev/oauth/authorize?state=x")).status, 404);
     for (const host of ["localhost", "127.0.0.1", "[::1]"]) {
-      const local = await new Promise((resolve, reject) => {
-        http.get({ host: "127.0.0.1", port, path: "/_dev/mail", headers: { Host: `${host}:${port}` } }, (res) => {
-          res.resume();
-          resolve(res.statusCode);
-        }).on("error", reject);
-      });
+      const local = (await rebound("/_dev/mail", host)).status;
       assert.equal(local, 200, host);
     }
   } finally {
