@@ -40,7 +40,7 @@ async function errorOf(response) {
  * `send(url, { method, headers, bodyParts })` (see `sendWithFetch`).
  */
 export function createRows({ client, getUid, config, send = sendWithFetch((...args) => globalThis.fetch(...args)) }) {
-  const upsertUrl = `${config.supabaseUrl}/rest/v1/kv_store?on_conflict=${encodeURIComponent("user_id,key")}`;
+  const upsertUrl = `${config.supabaseUrl.replace(/\/+$/, "")}/rest/v1/kv_store?on_conflict=${encodeURIComponent("user_id,key")}`;
 
   async function accountSession() {
     const uid = getUid();

@@ -2,7 +2,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { quickHash, serializeValue } from "../../../ui/cloud/quick-hash.js";
-import { upsertBodyParts } from "../../../ui/cloud/rows.js";
+import { createRows, upsertBodyParts } from "../../../ui/cloud/rows.js";
 import {
   conflictsKeyFor,
   dirtyKeyFor,
@@ -41,6 +41,27 @@ test("the upsert body is the row record's compact JSON, byte for byte", () => {
     const row = { user_id: "u-1", key: "sec\"tions", value, updated_at: "2026-01-02T03:04:05.006Z" };
     const body = upsertBodyParts(row.user_id, row.key, serializeValue(value).text, row.updated_at).join("");
     assert.equal(body, JSON.stringify(row));
+  }
+});
+
+test("an upsert goes to the table's address with the key and token of this window's account only", async () => {
+  const sessionOf = (id) => ({ auth: { getSession: async () => ({ data: { session: { user: { id }, access_token: `t-${id}` } } }) } });
+  for (const [supabaseUrl, sessionUser, sent] of [
+    ["http://h:1", "A", "http://h:1/rest/v1/kv_store?on_conflict=user_id%2Ckey"],
+    ["http://h:1//", "A", "http://h:1/rest/v1/kv_store?on_conflict=user_id%2Ckey"],
+    ["http://h:1", "B", null],
+  ]) {
+    const calls = [];
+    const send = async (url, init) => (calls.push([url, init]), { ok: true });
+    const rows = createRows({ client: sessionOf(sessionUser), getUid: () => "A", config: { supabaseUrl, supabaseKey: "pk" }, send });
+    const result = await rows.upsert("sections", "[]", "2026-01-02T03:04:05.006Z");
+    if (!sent) {
+      assert.deepEqual([result.error.message, calls.length], ["account-mismatch", 0]);
+      continue;
+    }
+    assert.deepEqual(result, { ok: true });
+    assert.equal(calls[0][0], sent);
+    assert.deepEqual([calls[0][1].headers.apikey, calls[0][1].headers.Authorization], ["pk", "Bearer t-A"]);
   }
 });
 
