@@ -43,10 +43,14 @@ bool local_page_request(const httplib::Request& req, httplib::Response& res) {
   return true;
 }
 
-void apply(const Reply& reply, httplib::Response& res) {
+// The body is moved, not copied: a reply may carry a notes value of many megabytes.
+void apply(Reply reply, httplib::Response& res) {
   res.status = reply.status;
   for (const auto& [name, value] : reply.headers) res.set_header(name, value);
-  if (!reply.body.empty()) res.set_content(reply.body, reply.content_type);
+  if (reply.body.empty()) return;
+  res.body = std::move(reply.body);
+  res.headers.erase("Content-Type");
+  res.set_header("Content-Type", reply.content_type);
 }
 
 // Parsed from the raw target: values may hold "=" and the order of the parameters is kept.

@@ -129,6 +129,13 @@ void append_json_string(std::string& out, std::string_view text) {
 }
 
 namespace {
+// Room for a row's text without growing the reply step by step: a notes value is many megabytes.
+size_t room_for(const Row& row) {
+  size_t size = 64;
+  for (const Value& v : row) size += text_view(v).size() + 32;
+  return size;
+}
+
 void append_object(std::string& out, const std::vector<const Column*>& columns, const Row& row) {
   out += '{';
   for (size_t i = 0; i < columns.size(); ++i) {
@@ -141,9 +148,9 @@ void append_object(std::string& out, const std::vector<const Column*>& columns, 
     } else if (columns[i]->type == ColumnType::Timestamp) {
       append_json_string(out, format_timestamp(as_micros(v)));
     } else if (columns[i]->type == ColumnType::Json) {
-      out += text_or_empty(v);
+      out += text_view(v);
     } else {
-      append_json_string(out, text_or_empty(v));
+      append_json_string(out, text_view(v));
     }
   }
   out += '}';
@@ -152,12 +159,17 @@ void append_object(std::string& out, const std::vector<const Column*>& columns, 
 
 std::string render_object(const std::vector<const Column*>& columns, const Row& row) {
   std::string out;
+  out.reserve(room_for(row));
   append_object(out, columns, row);
   return out;
 }
 
 std::string render_rows(const std::vector<const Column*>& columns, const std::vector<Row>& rows) {
-  std::string out = "[";
+  size_t room = 2;
+  for (const Row& row : rows) room += room_for(row);
+  std::string out;
+  out.reserve(room);
+  out += '[';
   for (size_t i = 0; i < rows.size(); ++i) {
     if (i) out += ',';
     append_object(out, columns, rows[i]);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "util/time.h"
@@ -24,9 +25,12 @@ inline bool is_null(const Value& v) {
 inline const std::string* as_text(const Value& v) {
   return std::get_if<std::string>(&v);
 }
-inline std::string text_or_empty(const Value& v) {
+inline std::string_view text_view(const Value& v) {
   const auto* s = as_text(v);
-  return s ? *s : std::string();
+  return s ? std::string_view(*s) : std::string_view();
+}
+inline std::string text_or_empty(const Value& v) {
+  return std::string(text_view(v));
 }
 int64_t as_int(const Value& v);  // 0 for NULL or text that is not a number
 Micros as_micros(const Value& v);
