@@ -88,17 +88,8 @@ void drop_brotli(httplib::Request& req) {
   auto it = req.headers.find("Accept-Encoding");
   if (it == req.headers.end()) return;
   std::string kept;
-  std::string_view rest = it->second;
-  while (!rest.empty()) {
-    size_t comma = rest.find(',');
-    std::string_view coding = rest.substr(0, comma);
-    rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
-    std::string_view name = coding.substr(0, coding.find(';'));
-    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    if (name.size() == 2 && std::tolower(static_cast<unsigned char>(name[0])) == 'b' &&
-        std::tolower(static_cast<unsigned char>(name[1])) == 'r')
-      continue;
+  for (std::string_view coding : split(it->second, ',')) {
+    if (ascii_lower(trim(coding.substr(0, coding.find(';')))) == "br") continue;
     if (!kept.empty()) kept += ",";
     kept += coding;
   }
