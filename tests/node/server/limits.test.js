@@ -14,19 +14,18 @@ after(async () => {
 });
 
 // Opens a connection, writes `head`, then calls `feed(socket)` until it gives false or the
-// server answers or closes; resolves with what came back and how much was written.
-function exchange(head, feed = () => false) {
+// server answers or closes; resolves with what came back.
+function exchange(head, feed) {
   const { port } = new URL(server.url);
   return new Promise((resolve) => {
     const socket = net.connect(Number(port), "127.0.0.1");
     let reply = "";
-    let written = 0;
     let done = false;
     const end = () => {
       if (done) return;
       done = true;
       socket.destroy();
-      resolve({ reply, written });
+      resolve({ reply });
     };
     socket.on("data", (d) => {
       reply += d;
@@ -36,11 +35,7 @@ function exchange(head, feed = () => false) {
     socket.on("close", end);
     socket.on("connect", async () => {
       socket.write(head);
-      while (!done) {
-        const more = await feed(socket);
-        if (more === false) break;
-        written += more;
-      }
+      while (!done && (await feed(socket)));
     });
   });
 }
@@ -63,7 +58,7 @@ test("a chunked body cannot carry more than the body limit", async () => {
     if (!socket.write(`${piece.length.toString(16)}\r\n${piece}\r\n`)) {
       await new Promise((r) => socket.once("drain", r));
     }
-    return piece.length;
+    return true;
   });
   assert.match(reply, /^HTTP\/1\.1 4\d\d /);
   const { data } = await signIn(server, session.user.email).then(({ client }) =>
