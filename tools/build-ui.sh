@@ -13,9 +13,18 @@ copy() { # copy SRC DEST when DEST is missing or differs
   fi
 }
 
-(cd "$root/ui" && find . -type f) | while read -r rel; do
+# Files copied from ui/ by the last build; one that has left ui/ since is removed from the tree.
+manifest="$out.files"
+current=$(cd "$root/ui" && find . -type f | sort)
+if [[ -f "$manifest" ]]; then
+  comm -23 "$manifest" <(printf '%s\n' "$current") | while read -r gone; do
+    rm -f "$out/$gone"
+  done
+fi
+printf '%s\n' "$current" | while read -r rel; do
   copy "$root/ui/$rel" "$out/$rel"
 done
+printf '%s\n' "$current" >"$manifest"
 
 sed -e 's/#.*//' "$root/tools/ui-vendor.txt" | while read -r src dest; do
   [[ -n "${src:-}" ]] || continue

@@ -1,37 +1,194 @@
-// The start page's one entry module. It brings the application layer up in its fixed order and
-// publishes the global names the pieces reach each other (and tests reach them) by.
-// Slots 1 and 2, the backend client library and `VELORA_CONFIG`, are classic scripts loaded
-// while the page is built.
+// The start page's one entry module and the application's composition root. It brings the pieces
+// up in their fixed order, publishes the global names they (and tests) reach each other by, wires
+// every view to the commands it triggers, and runs the start sequence for the signed-in account.
+// The backend client library and `VELORA_CONFIG` are classic scripts loaded while the page is built.
 
+import { setupAccountMenu } from "./app/accounts/account-menu.js";
+import { ensureUserScopedCache } from "./app/accounts/account-scope.js";
+import { createGroupFlow, deleteGroup, renameGroup, showGroupContextMenu } from "./app/commands/group-commands.js";
+import { createNoteFlow, deleteItem } from "./app/commands/note-commands.js";
+import {
+  createSectionFlow,
+  deleteSection,
+  editSectionModal,
+  hideSection,
+  renameSection,
+  reorderSections,
+  showHiddenSection,
+  showSectionContextMenu,
+} from "./app/commands/section-commands.js";
+import { flushEditorSave, openItemEditor, setupEditor } from "./app/editor/editor.js";
+import { wireFocusButtons } from "./app/editor/focus-mode.js";
+import { setupEditorImages } from "./app/editor/images.js";
+import { setupEditorPaste } from "./app/editor/paste.js";
+import { setupSpeechButton } from "./app/editor/speech.js";
+import { setupToolbar } from "./app/editor/toolbar.js";
+import { sectionsSignature } from "./app/rules/notes-rules.js";
+import { startMemorySaver } from "./app/start/memory-saver.js";
+import { runStartSequence, whenGuideClosed } from "./app/start/start-sequence.js";
+import {
+  findSectionById,
+  getActiveGroup,
+  getActiveSection,
+  migrateLegacyIfNeeded,
+  notesState,
+  onActiveSectionChanged,
+} from "./app/state/notes.js";
+import { applySettings, loadSettings, setSetting } from "./app/state/settings.js";
+import { setupCloudPolling } from "./app/sync/polling.js";
+import { setupStorageNotices } from "./app/sync/storage-notices.js";
+import { bindEmptyView, renderEmptyState } from "./app/views/empty-view.js";
+import { bindGroupView } from "./app/views/group-view.js";
+import { bindHiddenSectionsWindow, openHiddenSectionsModal } from "./app/views/hidden-sections-window.js";
+import {
+  backToSection,
+  closeItemEditor,
+  openFirstSection,
+  openGroup,
+  openSection,
+  refreshActiveView,
+} from "./app/views/navigation.js";
+import { bindSectionView } from "./app/views/section-view.js";
+import { bindSidebar, renderSidebar } from "./app/views/sidebar.js";
+import { setupSyncIndicator } from "./app/views/sync-indicator.js";
+import { showConfirm } from "./app/widgets/confirm.js";
+import { setupContextMenu } from "./app/widgets/context-menu.js";
+import { hydrateIcons } from "./app/widgets/icons.js";
+import { setupMenus } from "./app/widgets/menus.js";
+import { setupNameWindow } from "./app/widgets/name-window.js";
+import { setupSectionWindow } from "./app/widgets/section-window.js";
 import { createAuthUI } from "./auth/auth-ui.js";
-import { showConfirm } from "./app/confirm.js";
-import { startWorkspace } from "./app/index.js";
 import { startCloud } from "./cloud/index.js";
 import { createI18n } from "./i18n/i18n.js";
-import { createNativeBridge } from "./platform.js";
+import { createHostCommands } from "./platform/host-commands.js";
+import { createNativeBridge } from "./platform/native-bridge.js";
 
-// 3: interface language.
-window.VeloraI18n = createI18n();
-window.VeloraI18n.apply();
+const win = window;
+const doc = win.document;
 
-// 4: host bridge; null in a plain browser.
-window.veloraNative = createNativeBridge(window.veloraShell);
+/** What a click (or Enter) on a listed note does. */
+const noteListActions = {
+  activateNote: (id) => openItemEditor(id),
+  deleteNote: deleteItem,
+  openGroup,
+  deleteGroup,
+};
 
-// 5: storage facade, sync, accounts and the backend client: publishes `api`, `veloraAuth`, `supa`.
+/** Binds every view to its commands; reads and writes no stored value. */
+function bindWorkspace() {
+  hydrateIcons(doc);
+  setupContextMenu(doc);
+  setupNameWindow();
+  setupSectionWindow();
+  setupStorageNotices(win);
+  bindSidebar({
+    open: openSection,
+    reorder: reorderSections,
+    showMenu: showSectionContextMenu,
+    newSection: createSectionFlow,
+    reveal: () => setSetting("sidebarHidden", false),
+  });
+  bindEmptyView({ newSection: createSectionFlow }, doc);
+  bindHiddenSectionsWindow({ show: showHiddenSection });
+  bindSectionView({
+    list: noteListActions,
+    showGroupMenu: showGroupContextMenu,
+    newEntry: () => (getActiveSection()?.structure === "grouped" ? createGroupFlow() : createNoteFlow()),
+    renameSection: () => notesState.activeSectionId && renameSection(notesState.activeSectionId),
+  });
+  bindGroupView({
+    list: noteListActions,
+    newNote: createNoteFlow,
+    back: backToSection,
+    renameGroup: () => notesState.activeGroupId && renameGroup(notesState.activeGroupId),
+  });
+  setupEditor({ onBack: closeItemEditor });
+  setupToolbar();
+  setupEditorImages();
+  setupEditorPaste();
+  setupSpeechButton();
+  // A conversion of the open section redraws whichever of its views is shown.
+  onActiveSectionChanged(refreshActiveView);
+}
+
+/** The ⋯ menus' entries that act on the open section or group; each needs one to act on. */
+function bindShellActions() {
+  const onSection = (run) => () => {
+    if (findSectionById(notesState.activeSectionId)) run(notesState.activeSectionId);
+  };
+  const onGroup = (run) => () => {
+    const group = getActiveGroup();
+    if (group) run(group.id);
+  };
+  const actions = {
+    "btn-collapse-sidebar": () => setSetting("sidebarHidden", true),
+    "btn-hidden-sections": openHiddenSectionsModal,
+    "btn-edit-section": onSection(editSectionModal),
+    "btn-hide-section": onSection(hideSection),
+    "btn-delete-section": onSection(deleteSection),
+    "btn-delete-group": onGroup(deleteGroup),
+  };
+  for (const [id, action] of Object.entries(actions)) doc.getElementById(id)?.addEventListener("click", action);
+}
+
+function startWorkspace() {
+  win.performance.mark("velora:workspace-start");
+  bindWorkspace();
+  const pollIntervalMs = Number(win.VELORA_CONFIG?.pollIntervalMs);
+  const started = runStartSequence({
+    isLoggedIn: () => win.veloraAuth.isLoggedIn(),
+    startMemorySaver: () => startMemorySaver(win),
+    ensureUserScopedCache: () => ensureUserScopedCache(win.veloraAuth, win.localStorage),
+    loadSettings: () => loadSettings(win.api),
+    applySettings: () => applySettings(doc),
+    loadNotes: async () => {
+      await migrateLegacyIfNeeded(win.api);
+      // Start-up timing marks, read by the benchmarks and the browser's performance panel.
+      win.performance.mark("velora:notes-loaded");
+    },
+    rememberSignature: () => {
+      notesState.lastSignature = sectionsSignature(notesState.sections);
+    },
+    renderEmptyState: () => renderEmptyState(doc),
+    renderSidebar,
+    openFirstSection,
+    setups: [
+      () => setupSyncIndicator(win),
+      () => setupAccountMenu(doc),
+      () => setupCloudPolling(win, pollIntervalMs > 0 ? { intervalMs: pollIntervalMs } : {}),
+      bindShellActions,
+      () => setupMenus(doc, win),
+    ],
+    wireRemainingButtons: () => wireFocusButtons(doc),
+    whenGuideClosed: (run) => whenGuideClosed(doc, run),
+    onPageHide: (listener) => win.addEventListener("pagehide", listener),
+    flushPendingEdit: flushEditorSave,
+  });
+  started.then((signedIn) => {
+    if (signedIn) win.performance.mark("velora:ready");
+  });
+}
+
+// Interface language.
+win.VeloraI18n = createI18n();
+win.VeloraI18n.apply();
+
+// Host bridge; null in a plain browser.
+win.veloraNative = createNativeBridge(win.veloraShell);
+
+// Storage facade, sync, accounts and the backend client: publishes `api`, `veloraAuth`, `supa`.
 try {
-  await startCloud();
+  await startCloud(win, { hostCommands: createHostCommands({ native: win.veloraNative, win }) });
 } catch (error) {
   // Without them the sign-in screen and the workspace stay idle; nothing is read or written.
   console.error("[velora] depolama baslatilamadi:", error);
 }
 
-// 6: sign-in screen; covers the window on its own when nobody is signed in.
+// Sign-in screen; covers the window on its own when nobody is signed in.
 const authUI = createAuthUI();
-window.veloraAuthUI = authUI.facade;
+win.veloraAuthUI = authUI.facade;
 authUI.start();
 
-// 7 (dictation, `VeloraSTT`) and 8 (guide contents and window) take their places here.
-
-// 9: the workspace; `VeloraConfirm` is the one name it publishes.
-window.VeloraConfirm = showConfirm;
-startWorkspace(window);
+// The workspace; `VeloraConfirm` is the one name it publishes.
+win.VeloraConfirm = showConfirm;
+startWorkspace();

@@ -90,7 +90,7 @@ try {
     parts = await startParts(page);
   }
   const count = await page.evaluate(async () => {
-    const { notesState } = await import("./app/notes.js");
+    const { notesState } = await import("./app/state/notes.js");
     return notesState.sections.reduce((n, s) => n + (s.items?.length ?? s.groups.reduce((m, g) => m + g.items.length, 0)), 0);
   });
 
@@ -102,7 +102,7 @@ try {
   const persistOnce = async () => {
     const before = await taskSeconds();
     const wall = await page.evaluate(async () => {
-      const { notesState, persistSections } = await import("./app/notes.js");
+      const { notesState, persistSections } = await import("./app/state/notes.js");
       const item = notesState.sections[0].items[0];
       item.content += "<p>düzenleme</p>";
       item.updatedAt = Date.now();
@@ -126,7 +126,7 @@ try {
   // Where the save time goes: serialising, hashing, the device store's copy of the value.
   const saveParts = await page.evaluate(async () => {
     const { quickHash } = await import("./cloud/quick-hash.js");
-    const { notesState } = await import("./app/notes.js");
+    const { notesState } = await import("./app/state/notes.js");
     const value = { sections: notesState.sections };
     const t0 = performance.now();
     const text = JSON.stringify(value);

@@ -20,17 +20,19 @@ import { createVault } from "./vault.js";
 
 /**
  * config: VELORA_CONFIG; createClient: the backend library's factory; native: the host bridge
- * or null; getStorage / getIndexedDB: local storage and the IndexedDB factory; win: the page's
- * window for the host fallbacks and its address; isOnline, reload; onTooLarge(key): a value the
- * backend refused as too large; listenStorage(handler): other windows' local-storage changes;
- * fetch: optional, for the backend client and the row uploads; upload: optional, the sender of the
- * row uploads alone (`send` of rows.js; off the main thread in a browser); schedule: the timer for
- * the retry after a failed push.
+ * or null; hostCommands: the host commands the facade also offers (see facade.js); getStorage /
+ * getIndexedDB: local storage and the IndexedDB factory; win: the page's window (its address);
+ * isOnline, reload; onTooLarge(key): a value the backend refused as too large;
+ * listenStorage(handler): other windows' local-storage changes; fetch: optional, for the backend
+ * client and the row uploads; upload: optional, the sender of the row uploads alone (`send` of
+ * rows.js; off the main thread in a browser); schedule: the timer for the retry after a failed
+ * push.
  */
 export function createCloud({
   config,
   createClient,
   native = null,
+  hostCommands,
   getStorage,
   getIndexedDB,
   win = globalThis,
@@ -78,7 +80,7 @@ export function createCloud({
     return !!current && settleLegacyOwner(ls, lastUidAtStart, current) === current;
   };
   const sync = createSync({ scope, book, rows, pusher, flush, device, ls, getUid: active.get, native, isLegacyOwner, schedule });
-  const api = createFacade({ sync, flush, book, vault, active, native, win });
+  const api = createFacade({ sync, flush, book, vault, active, native, hostCommands });
   const veloraAuth = createAuthFacade({ client, vault, active, config, native, location: win.location });
 
   return { api, veloraAuth, supa: client, vault, flush, ls, device, scope, book };

@@ -1,7 +1,7 @@
-// The storage facade `api`: every stored value and every host command goes through it.
-import { createHostWrappers } from "./host-wrappers.js";
+// The storage facade `api`: every stored value goes through it, and with `hostCommands` (the
+// host's commands and their browser fallbacks, made by the page) every host command too.
 
-export function createFacade({ sync, flush, book, vault, active, native, win }) {
+export function createFacade({ sync, flush, book, vault, active, native, hostCommands = {} }) {
   return {
     load: (key) => sync.load(key),
     save: (key, value) => sync.save(key, value),
@@ -19,6 +19,6 @@ export function createFacade({ sync, flush, book, vault, active, native, win }) 
     platform: typeof native?.googleSignIn === "function" ? "desktop" : "web",
     getActiveUid: () => active.get(),
     getActiveEmail: () => vault.activeEmail(),
-    ...createHostWrappers({ native, win }),
+    ...hostCommands,
   };
 }

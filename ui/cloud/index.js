@@ -12,7 +12,7 @@ export const VALUE_TOO_LARGE_EVENT = "velora:value-too-large";
  * `veloraNative`. Gives { api, veloraAuth, supa }, or null (and publishes nothing) when the
  * configuration or the library is missing.
  */
-export function startCloud(win = window) {
+export function startCloud(win = window, { hostCommands } = {}) {
   const config = win.VELORA_CONFIG;
   if (!config) {
     console.log("[cloud-api] config bulunamadi");
@@ -27,6 +27,7 @@ export function startCloud(win = window) {
     config,
     createClient: win.supabase.createClient,
     native: win.veloraNative ?? null,
+    hostCommands,
     getStorage: () => win.localStorage,
     getIndexedDB: () => win.indexedDB,
     win,

@@ -12,7 +12,8 @@ ${library ? '<script src="/vendor/supabase.js"></script>' : ""}
 ${config ? '<script>window.VELORA_CONFIG = { supabaseUrl: location.origin, supabaseKey: "test-key", oauthRedirect: "" };</script>' : ""}
 <script type="module">
   import { startCloud } from "/cloud/index.js";
-  window.__started = startCloud();
+  import { createHostCommands } from "/platform/host-commands.js";
+  window.__started = startCloud(window, { hostCommands: createHostCommands({ native: null, win: window }) });
   window.__loadedAt = performance.timeOrigin;
 </script></head><body></body></html>`;
 

@@ -1,0 +1,83 @@
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { runStartSequence } from "../../../../ui/app/start/start-sequence.js";
+
+// Every step records its name; storage steps record that they touched storage.
+function steps(isLoggedIn, extra = {}) {
+  const log = [];
+  const step = (name, result) => () => {
+    log.push(name);
+    return result;
+  };
+  return {
+    log,
+    s: {
+      isLoggedIn,
+      startMemorySaver: step("memory-saver"),
+      ensureUserScopedCache: step("user-scope"),
+      loadSettings: step("load-settings", Promise.resolve()),
+      applySettings: step("apply-settings"),
+      loadNotes: step("load-notes", Promise.resolve()),
+      rememberSignature: step("signature"),
+      renderEmptyState: step("empty-state"),
+      setups: [step("setup-a"), step("setup-b")],
+      wireRemainingButtons: step("buttons"),
+      whenGuideClosed: (run) => run(),
+      onPageHide: step("page-hide"),
+      ...extra(step),
+    },
+  };
+}
+
+test("the gate: without an account only the memory saver starts", async () => {
+  const cases = [
+    ["not signed in", async () => false],
+    ["check fails", async () => {
+      throw new Error("offline");
+    }],
+    ["check throws at once", () => {
+      throw new TypeError("veloraAuth is undefined");
+    }],
+  ];
+  for (const [name, isLoggedIn] of cases) {
+    const { s, log } = steps(isLoggedIn, () => ({}));
+    assert.equal(await runStartSequence(s), false, name);
+    assert.deepEqual(log, ["memory-saver"], name);
+  }
+});
+
+test("signed in: the steps run in their order, optional ones when present", async () => {
+  const { s, log } = steps(async () => true, (step) => ({
+    renderSidebar: step("sidebar"),
+    openFirstSection: step("open-first"),
+    loadTrash: step("trash", Promise.resolve()),
+    startAutoBackup: step("auto-backup"),
+    startGuide: step("guide"),
+  }));
+  assert.equal(await runStartSequence(s), true);
+  await new Promise((r) => setImmediate(r));
+  assert.deepEqual(log, [
+    "memory-saver", "user-scope", "load-settings", "apply-settings", "load-notes", "signature",
+    "sidebar", "empty-state", "open-first", "setup-a", "setup-b", "trash", "buttons", "guide",
+    "page-hide", "auto-backup",
+  ]);
+});
+
+test("the notes wait for the settings, and a hidden page writes a pending edit", async () => {
+  let releaseSettings;
+  const order = [];
+  let pageHide = null;
+  const { s } = steps(async () => true, () => ({
+    loadSettings: () => new Promise((r) => (releaseSettings = () => (order.push("settings"), r()))),
+    loadNotes: async () => order.push("notes"),
+    onPageHide: (listener) => (pageHide = listener),
+    flushPendingEdit: () => order.push("flush"),
+  }));
+  const run = runStartSequence(s);
+  await new Promise((r) => setImmediate(r));
+  assert.deepEqual(order, []);
+  releaseSettings();
+  await run;
+  pageHide();
+  assert.deepEqual(order, ["settings", "notes", "flush"]);
+});

@@ -1,0 +1,162 @@
+// The one in-memory notes list of the window and the operations that read or write it as a
+// whole. Views keep only the active identifiers and look records up here on every use.
+
+import {
+  normalizeSections,
+  orderVisible,
+  sectionsFromLegacy,
+  storedSectionsList,
+  toFlat,
+  toGrouped,
+} from "../rules/notes-rules.js";
+import { settings } from "./settings.js";
+
+export const notesState = {
+  sections: [],
+  activeSectionId: null,
+  activeGroupId: null,
+  activeItemId: null,
+  /** Signature of the list last known to match the cloud. */
+  lastSignature: null,
+  /**
+   * True once the list came from a stored value or was written in this window. An empty list that
+   * only means "nothing could be loaded" must never be written over the account's notes.
+   */
+  hasStoredList: false,
+};
+
+// Other modules join the save path without this module knowing them: the editor copies its
+// unsaved typing in before the write, the sync indicator refreshes after it.
+const persistHooks = { before: [], after: [] };
+
+export function onPersist({ before, after } = {}) {
+  if (before) persistHooks.before.push(before);
+  if (after) persistHooks.after.push(after);
+}
+
+/** Active section is redrawn after a conversion by whichever view module registers here. */
+const redrawHooks = [];
+export function onActiveSectionChanged(redraw) {
+  redrawHooks.push(redraw);
+}
+
+/** Takes a list read from the store. */
+export function setSections(list) {
+  notesState.sections = list;
+  notesState.hasStoredList = true;
+}
+
+export function normalizeSectionsList() {
+  normalizeSections(notesState.sections);
+}
+
+export function visibleSections() {
+  return orderVisible(notesState.sections, settings.hiddenSections);
+}
+
+export function findSectionById(id) {
+  return notesState.sections.find((s) => s?.id === id) ?? null;
+}
+
+export function findGroupById(id) {
+  for (const section of notesState.sections) {
+    if (section?.structure !== "grouped" || !Array.isArray(section.groups)) continue;
+    const group = section.groups.find((g) => g?.id === id);
+    if (group) return group;
+  }
+  return null;
+}
+
+export function getActiveSection() {
+  return findSectionById(notesState.activeSectionId);
+}
+
+export function getActiveGroup() {
+  const section = getActiveSection();
+  if (!section || !Array.isArray(section.groups)) return null;
+  return section.groups.find((g) => g?.id === notesState.activeGroupId) ?? null;
+}
+
+export function getActiveItems() {
+  const section = getActiveSection();
+  if (!section) return [];
+  if (section.structure === "grouped") {
+    const group = getActiveGroup();
+    return Array.isArray(group?.items) ? group.items : [];
+  }
+  return Array.isArray(section.items) ? section.items : [];
+}
+
+export function getActiveItem() {
+  return getActiveItems().find((it) => it?.id === notesState.activeItemId) ?? null;
+}
+
+async function writeSections(api) {
+  for (const before of persistHooks.before) before();
+  notesState.hasStoredList = true;
+  try {
+    await api.save("sections", { sections: notesState.sections });
+  } finally {
+    for (const after of persistHooks.after) after();
+  }
+}
+
+/**
+ * Writes the whole list; completes when the device write and one upload attempt have ended, and
+ * fails when the device write fails. Most callers start it without waiting: the list in memory
+ * keeps the change and the next write stores it, so their failure needs no handling.
+ */
+export function persistSections(api = globalThis.api) {
+  const written = writeSections(api);
+  written.catch(() => {});
+  return written;
+}
+
+/**
+ * Writes the list to the device only, marked for a later push. A window that could not load the
+ * notes (offline, no device copy) holds an empty list that would otherwise be pushed over the
+ * account's real notes, so it writes nothing.
+ */
+export async function persistSectionsLocal(api = globalThis.api) {
+  if (!notesState.hasStoredList) return;
+  await api.saveLocal("sections", { sections: notesState.sections });
+}
+
+/**
+ * Fills the list at start: the stored `sections` value, or else sections built from the older
+ * `courses`/`books` values. An empty list is never written here, so a device that could not
+ * reach the account's notes cannot overwrite them with nothing.
+ */
+export async function migrateLegacyIfNeeded(api = globalThis.api) {
+  const list = storedSectionsList(await api.load("sections"));
+  if (list) {
+    setSections(list);
+    normalizeSectionsList();
+    return;
+  }
+  console.log("[migration] sections kaydi yok, eski courses/books kayitlari araniyor");
+  const courses = await api.load("courses");
+  const books = await api.load("books");
+  const built = sectionsFromLegacy(courses, books);
+  notesState.sections = built;
+  if (built.length === 0) return;
+  await persistSections(api);
+  console.log(`[migration] eski kayitlardan ${built.length} bolum olusturuldu`);
+}
+
+
+async function convert(sectionId, persist, change) {
+  const section = findSectionById(sectionId);
+  if (!section || !change(section)) return;
+  if (!persist) return;
+  await persistSections();
+  if (sectionId === notesState.activeSectionId) for (const redraw of redrawHooks) redraw();
+}
+
+export function convertToGrouped(sectionId, persist = true) {
+  return convert(sectionId, persist, (s) => toGrouped(s));
+}
+
+export function convertToFlat(sectionId, persist = true) {
+  return convert(sectionId, persist, (s) => toFlat(s));
+}

@@ -1,0 +1,76 @@
+// Markup of the notes and group cards of the section and group views, as strings (every user text
+// escaped) because a section may hold thousands of notes; the views attach one delegated handler
+// to the container instead of one per row.
+
+import { noteCount, UNTITLED } from "../rules/notes-rules.js";
+import { filterNotes, formatCount, noteText, noteWordCount, previewOf } from "../content/note-text.js";
+import { escapeHtml } from "../rules/text.js";
+
+const DELETE_BUTTON = '<button class="note-delete" type="button" title="Sil" aria-label="Sil">×</button>';
+
+const emptyMessage = (lead, label) =>
+  `<div class="empty-message">${escapeHtml(lead)} <strong>"${escapeHtml(label)}"</strong> butonuna tıklayarak başlayın.</div>`;
+
+function rowHtml(item, index) {
+  const preview = previewOf(noteText(item));
+  return (
+    `<div class="note-row" role="button" tabindex="0" data-id="${escapeHtml(item.id)}" data-index="${index}">` +
+    `<span class="note-row-title">${escapeHtml(item.title || UNTITLED)}</span>` +
+    (preview ? `<span class="note-row-preview">${escapeHtml(preview)}</span>` : "") +
+    `${DELETE_BUTTON}</div>`
+  );
+}
+
+function cardHtml(item, index) {
+  return (
+    `<div class="note-card" role="button" tabindex="0" data-id="${escapeHtml(item.id)}" data-index="${index}">` +
+    `<div class="note-card-title">${escapeHtml(item.title || UNTITLED)}</div>` +
+    `<div class="note-card-meta">${formatCount(noteWordCount(item))} kelime</div>` +
+    `${DELETE_BUTTON}</div>`
+  );
+}
+
+/**
+ * The notes of a flat section or a group, filtered by the search text, as rows ("list" and any
+ * other type) or cards ("grid"): either `{ message }` (no notes, or none found; `emptyLead` opens
+ * the first) or `{ listClass, count, markupOf(from, to) }` giving the entries from `from` up to
+ * `to` so that a long list can be drawn a part at a time.
+ */
+export function notesMarkup(items, type, query, emptyLead) {
+  if (items.length === 0) return { message: emptyMessage(emptyLead, "+ Yeni Öğe") };
+  const shown = filterNotes(items, query);
+  if (shown.length === 0) return { message: '<div class="empty-message">Aramanızla eşleşen öğe bulunamadı.</div>' };
+  const grid = type === "grid";
+  const draw = grid ? cardHtml : rowHtml;
+  return {
+    listClass: grid ? "note-grid" : "note-rows",
+    count: shown.length,
+    markupOf: (from, to) => {
+      let out = "";
+      for (let i = from; i < Math.min(to, shown.length); i += 1) out += draw(shown[i], i);
+      return out;
+    },
+  };
+}
+
+/** Group cards in `sortOrder` order (a sorted copy; the stored order stays). */
+export function groupCardsHtml(groups) {
+  if (groups.length === 0) return emptyMessage("Bu bölümde henüz grup yok. Yukarıdaki", "+ Yeni Grup");
+  const sorted = [...groups].sort((a, b) => (a.sortOrder ?? 0) - (b.sortOrder ?? 0));
+  const cards = sorted.map(
+    (g) =>
+      `<div class="group-card" role="button" tabindex="0" data-id="${escapeHtml(g.id)}">` +
+      `<div class="group-card-title">${escapeHtml(g.name)}</div>` +
+      `<div class="group-card-meta">${formatCount(g.items?.length ?? 0)} öğe</div>` +
+      `${DELETE_BUTTON}</div>`,
+  );
+  return `<div class="note-grid">${cards.join("")}</div>`;
+}
+
+/** The header line under a section's name. */
+export function sectionSubtitle(section) {
+  if (section.structure === "grouped") {
+    return `${formatCount(section.groups?.length ?? 0)} grup · ${formatCount(noteCount(section))} not`;
+  }
+  return `${formatCount(noteCount(section))} not`;
+}
