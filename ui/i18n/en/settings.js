@@ -1,0 +1,26 @@
+// English for the Turkish texts of the settings window.
+
+export default {
+  "Tema": "Theme",
+  "Koyu": "Dark",
+  "Gece yazımı": "Night writing",
+  "Açık": "Light",
+  "Gündüz yazımı": "Day writing",
+  "Yazı Boyutu": "Font size",
+  "Satır Aralığı": "Line spacing",
+  "Yazı Alanı Genişliği": "Writing width",
+  "Dar": "Narrow",
+  "Normal": "Normal",
+  "Geniş": "Wide",
+  "Yazım Denetimi": "Spell check",
+  "Yazarken yazım hatalarını işaretle": "Mark spelling mistakes while writing",
+  "Yedek Klasörü": "Backup folder",
+  "Yedek klasörü": "Backup folder",
+  "Dil": "Language",
+  "Türkçe": "Turkish",
+  "İngilizce": "English",
+  "Otomatik": "Automatic",
+  "Dil: Otomatik (Türkçe + İngilizce)": "Language: Auto (Turkish + English)",
+  "Dil: Türkçe": "Language: Turkish",
+  "Dil: İngilizce": "Language: English",
+};
