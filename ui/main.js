@@ -35,6 +35,7 @@ import {
   onActiveSectionChanged,
 } from "./app/state/notes.js";
 import { applySettings, loadSettings, setSetting } from "./app/state/settings.js";
+import { loadTrash } from "./app/trash/trash.js";
 import { setupCloudPolling } from "./app/sync/polling.js";
 import { setupStorageNotices } from "./app/sync/storage-notices.js";
 import { bindEmptyView, renderEmptyState } from "./app/views/empty-view.js";
@@ -159,6 +160,7 @@ function startWorkspace() {
       bindShellActions,
       () => setupMenus(doc, win),
     ],
+    loadTrash: () => loadTrash(win.api),
     wireRemainingButtons: () => wireFocusButtons(doc),
     whenGuideClosed: (run) => whenGuideClosed(doc, run),
     onPageHide: (listener) => win.addEventListener("pagehide", listener),

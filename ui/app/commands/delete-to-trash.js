@@ -2,7 +2,7 @@
 // and a toast offers "Geri Al" for 8 seconds.
 
 import { persistSections } from "../state/notes.js";
-import { moveToTrash, restoreTrashEntry, saveTrash } from "../trash/trash.js";
+import { makeTrashEntry, pushTrash, restoreTrashEntry, saveTrash } from "../trash/trash.js";
 import { showToast } from "../widgets/toast.js";
 
 const UNDO_MS = 8000;
@@ -13,7 +13,7 @@ const UNDO_MS = 8000;
  * and the toast titled `title` names it by `name`.
  */
 export function deleteToTrash({ type, record, context, redraw, title, name }) {
-  const entry = moveToTrash(type, record, context);
+  const entry = pushTrash(makeTrashEntry(type, record, context));
   saveTrash();
   persistSections();
   redraw();

@@ -1,5 +1,5 @@
-// The trash list of this page: deleted sections, groups and notes are kept here for "Geri Al" and
-// written under `trash` beside the entries already stored, so nothing deleted is lost.
+// The trash: deleted sections, groups and notes, each a deep copy with where it came from, kept 30
+// days under the account's `trash` value.
 
 import { redrawAll } from "../views/navigation.js";
 import { FALLBACK_ICON } from "../rules/notes-rules.js";
@@ -8,6 +8,8 @@ import { uid } from "../rules/text.js";
 import { findSectionById, notesState, persistSections } from "../state/notes.js";
 
 export const TRASH_KEY = "trash";
+export const TRASH_RETENTION_DAYS = 30;
+const TRASH_RETENTION_MS = TRASH_RETENTION_DAYS * 24 * 60 * 60 * 1000;
 
 /** A trash entry: a deep copy of the record and where it came from. */
 export function makeTrashEntry(type, payload, ctx = {}, now = Date.now()) {
@@ -25,8 +27,8 @@ export function makeTrashEntry(type, payload, ctx = {}, now = Date.now()) {
   };
 }
 
-let entries = [];
-let stored = null; // entries found under `trash` before this page deleted anything
+/** The trash of this account in memory, newest entry first. */
+export const trashState = { items: [] };
 
 function putBack(entry) {
   const p = entry.payload;
@@ -53,30 +55,46 @@ function putBack(entry) {
   return true;
 }
 
-/** Puts a deep copy of the record at the front of the trash; the caller has removed the record. */
-export function moveToTrash(type, payload, ctx) {
-  const entry = makeTrashEntry(type, payload, ctx);
-  entries.unshift(entry);
+/** Puts the entry at the front of the trash; the caller removes the record from the notes. */
+export function pushTrash(entry) {
+  trashState.items.unshift(entry);
   return entry;
 }
 
+/** Stores the trash; a failure is not reported, the list in memory stands. */
 export async function saveTrash(api = globalThis.api) {
   try {
-    if (stored === null) {
-      const value = await api.load(TRASH_KEY);
-      stored = Array.isArray(value?.items) ? value.items : [];
-    }
-    const mine = new Set(entries.map((e) => e.id));
-    await api.save(TRASH_KEY, { items: [...entries, ...stored.filter((e) => !mine.has(e.id))] });
+    await api.save(TRASH_KEY, { items: trashState.items });
   } catch {
-    // A failed trash write is not reported; the next delete writes the list again.
+    // The next change of the trash writes the list again.
+  }
+}
+
+/** Entries deleted at or after the cut-off (now − 30 days) stay; one without a time goes. */
+export function purgeExpired(items, now = Date.now()) {
+  const cutoff = now - TRASH_RETENTION_MS;
+  return items.filter((entry) => (Number(entry?.deletedAt) || 0) >= cutoff);
+}
+
+/** Reads the stored trash (a failed or empty read keeps the list in memory) and purges it. */
+export async function loadTrash(api = globalThis.api) {
+  try {
+    const value = await api.load(TRASH_KEY);
+    if (Array.isArray(value?.items)) trashState.items = value.items;
+  } catch {
+    // Offline with no device copy: the list in memory stands.
+  }
+  const kept = purgeExpired(trashState.items);
+  if (kept.length !== trashState.items.length) {
+    trashState.items = kept;
+    await saveTrash(api);
   }
 }
 
 export async function restoreTrashEntry(entryId) {
-  const entry = entries.find((e) => e.id === entryId);
+  const entry = trashState.items.find((e) => e.id === entryId);
   if (!entry) return false;
-  entries = entries.filter((e) => e !== entry);
+  trashState.items = trashState.items.filter((e) => e !== entry);
   const restored = putBack(entry);
   await saveTrash();
   if (restored) {
