@@ -5,11 +5,14 @@ import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
-const coreUrl = pathToFileURL(path.join(root, "build/ui/stt/engine-core.js"));
-const { loadVesmoCore } = await import(coreUrl);
+const stt = (file) => pathToFileURL(path.join(root, "build/ui/stt", file)).href;
+const { loadVesmoCore } = await import(stt("vesmo-core.js"));
+const { loadModelTables } = await import(stt("model-tables.js"));
+const { Fbank } = await import(stt("fbank.js"));
+const { tailPad } = await import(stt("chunks.js"));
 const core = await loadVesmoCore();
 const model = (name) => readFileSync(path.join(root, "build/test-model", name));
-const fbank = new core.Fbank(await core.loadModelTables(model("fbank.npz"), model("passes.npz")));
+const fbank = new Fbank(core, await loadModelTables(core, model("fbank.npz"), model("passes.npz")));
 
 const audio = new Float32Array(30 * 16000);
 let seed = 1;
@@ -19,7 +22,7 @@ for (let i = 0; i < audio.length; i++) {
   const noise = (seed / 2 ** 31 - 0.5) * 0.1;
   audio[i] = 0.3 * Math.sin(2 * Math.PI * 180 * t) * Math.sin(Math.PI * t) + noise;
 }
-const padded = core.tailPad(audio);
+const padded = tailPad(core, audio);
 
 for (let i = 0; i < 5; i++) fbank.compute(padded);
 const runs = [];

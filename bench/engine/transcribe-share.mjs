@@ -21,7 +21,9 @@ if (!existsSync(path.join(modelDir, "model-config.json"))) {
 }
 const stt = (file) => pathToFileURL(path.join(root, "build/ui/stt", file)).href;
 const ort = await import(stt("ort.wasm.min.mjs"));
-const { loadVesmoCore } = await import(stt("engine-core.js"));
+const { loadVesmoCore } = await import(stt("vesmo-core.js"));
+const { loadModelTables } = await import(stt("model-tables.js"));
+const { Engine } = await import(stt("engine.js"));
 const read = (file) => new Uint8Array(readFileSync(path.join(modelDir, file)));
 
 ort.env.wasm.numThreads = 1;
@@ -54,11 +56,11 @@ for (const [name, file] of [
 const core = await loadVesmoCore();
 let memory = null;
 let memoryOf = null;
-const engine = new core.Engine({
+const engine = new Engine(core, {
   ort,
   sessions,
   meta: JSON.parse(new TextDecoder().decode(read("engine.json"))),
-  tables: await core.loadModelTables(read("fbank.npz"), read("passes.npz")),
+  tables: await loadModelTables(core, read("fbank.npz"), read("passes.npz")),
   spmBuffer: read("spm.model"),
   // As the worker: the memory tensor is made once per piece, not per step.
   async runDecoder(tokens, K, S, L, h, Tp) {

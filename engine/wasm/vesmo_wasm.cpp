@@ -5,18 +5,19 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vesmo/beam_search.h"
 #include "vesmo/chunks.h"
 #include "vesmo/ctc.h"
 #include "vesmo/fbank.h"
-#include "vesmo/log_softmax.h"
+#include "vesmo/features.h"
 #include "vesmo/model_tables.h"
 #include "vesmo/npy.h"
-#include "vesmo/runaway.h"
 #include "vesmo/sha256.h"
 #include "vesmo/speech_pieces.h"
 #include "vesmo/zip.h"
@@ -59,6 +60,23 @@ struct Text {
   std::string utf8;
 };
 
+// The core's numbers the JavaScript side needs, under the names it reads them by, so that each
+// is written down once, in the headers.
+struct Constant {
+  std::string_view name;
+  double value;
+};
+
+constexpr SearchOptions kSearchDefaults{};
+constexpr Constant kConstants[] = {
+    {"SAMPLE_RATE", kSampleRate},
+    {"WIN", kWin},
+    {"TAIL_PAD_SAMPLES", static_cast<double>(kTailPadSamples)},
+    {"FEATURE_WIDTH", kFeatureWidth},
+    {"DEFAULT_BEAM", kSearchDefaults.beam},
+    {"CTC_WEIGHT", kSearchDefaults.ctcWeight},
+};
+
 }  // namespace
 
 extern "C" {
@@ -74,6 +92,20 @@ EMSCRIPTEN_KEEPALIVE const char* vesmo_error() {
 }
 EMSCRIPTEN_KEEPALIVE size_t vesmo_error_length() {
   return lastError.size();
+}
+
+// Constants
+EMSCRIPTEN_KEEPALIVE int vesmo_constant_count() {
+  return static_cast<int>(std::size(kConstants));
+}
+EMSCRIPTEN_KEEPALIVE const char* vesmo_constant_name(int i) {
+  return kConstants[i].name.data();
+}
+EMSCRIPTEN_KEEPALIVE size_t vesmo_constant_name_length(int i) {
+  return kConstants[i].name.size();
+}
+EMSCRIPTEN_KEEPALIVE double vesmo_constant_value(int i) {
+  return kConstants[i].value;
 }
 
 // Archives
@@ -189,9 +221,8 @@ EMSCRIPTEN_KEEPALIVE void vesmo_fbank_free(Fbank* fbank) {
   drop(fbank);
 }
 
-EMSCRIPTEN_KEEPALIVE std::vector<Range>* vesmo_chunks(const float* audio, size_t size, double maxS,
-                                                      double limitS, double searchS, int sr) {
-  return keep(chunks({audio, size}, maxS, limitS, searchS, sr));
+EMSCRIPTEN_KEEPALIVE std::vector<Range>* vesmo_chunks(const float* audio, size_t size) {
+  return keep(chunks({audio, size}));
 }
 EMSCRIPTEN_KEEPALIVE int vesmo_ranges_count(const std::vector<Range>* r) {
   return static_cast<int>(r->size());
@@ -219,9 +250,6 @@ EMSCRIPTEN_KEEPALIVE const char* vesmo_pieces_text(const SpeechPieces* p, int id
 EMSCRIPTEN_KEEPALIVE size_t vesmo_pieces_text_length(const SpeechPieces* p, int id) {
   return p->piece(id).size();
 }
-EMSCRIPTEN_KEEPALIVE double vesmo_pieces_type(const SpeechPieces* p, int id) {
-  return static_cast<double>(p->type(id));
-}
 EMSCRIPTEN_KEEPALIVE int vesmo_pieces_byte(const SpeechPieces* p, int id) {
   return p->byteValue(id);
 }
@@ -244,7 +272,7 @@ EMSCRIPTEN_KEEPALIVE void vesmo_text_free(Text* t) {
   drop(t);
 }
 
-// CTC and guards
+// CTC
 EMSCRIPTEN_KEEPALIVE Ids* vesmo_ctc_greedy(const float* logp, size_t size, int T, int V,
                                            int blank) {
   if (const Status s = checkCtcInput({logp, size}, T, V, {}, blank); !s) {
@@ -252,25 +280,6 @@ EMSCRIPTEN_KEEPALIVE Ids* vesmo_ctc_greedy(const float* logp, size_t size, int T
     return nullptr;
   }
   return give(Ids{ctcGreedyIds({logp, size}, T, V, blank)});
-}
-EMSCRIPTEN_KEEPALIVE int vesmo_ctc_nll(const float* logp, size_t size, int T, int V,
-                                       const int32_t* seq, size_t count, int blank, double* out) {
-  if (const Status s = checkCtcInput({logp, size}, T, V, {seq, count}, blank); !s) {
-    lastError = s.error();
-    return 0;
-  }
-  *out = ctcNll({logp, size}, T, V, {seq, count}, blank);
-  return 1;
-}
-EMSCRIPTEN_KEEPALIVE int vesmo_is_runaway(const int32_t* seq, size_t count, double ctcLength) {
-  return isRunaway({seq, count}, static_cast<int64_t>(ctcLength));
-}
-EMSCRIPTEN_KEEPALIVE double vesmo_runaway_bound(double ctcLength) {
-  return static_cast<double>(runawayBound(static_cast<int64_t>(ctcLength)));
-}
-EMSCRIPTEN_KEEPALIVE void vesmo_log_softmax32(const float* logits, size_t size, float* out,
-                                              float* scratch) {
-  logSoftmax32({logits, size}, {out, size}, {scratch, size});
 }
 
 EMSCRIPTEN_KEEPALIVE const int32_t* vesmo_ids_data(const Ids* ids) {

@@ -1,13 +1,12 @@
 // The recognition worker: owns ONNX Runtime and the engine, takes one init or transcribe job at
 // a time in arrival order, and answers with ready / progress / result / error messages.
 import * as ort from "./ort.wasm.min.mjs";
-import {
-  asBytes,
-  joinTexts,
-  loadVesmoCore,
-  SAMPLE_RATE,
-  TAIL_PAD_SAMPLES,
-} from "./engine-core.js";
+import { chunks, tailPad } from "./chunks.js";
+import { ctcGreedyIds } from "./ctc.js";
+import { DEFAULT_LANG, Engine, joinTexts } from "./engine.js";
+import { loadModelTables } from "./model-tables.js";
+import { asBytes } from "./typed-arrays.js";
+import { loadVesmoCore } from "./vesmo-core.js";
 
 const GRAPHS = ["pre", "pass", "post", "decoder"];
 const HERE = new URL("./", import.meta.url).href;
@@ -69,9 +68,9 @@ async function initialise(message) {
       files[name] = null; // the graph's bytes are not held twice
     }
     progress(null, 0.9, "Ses tanıma modeli yükleniyor…");
-    const tables = await state.core.loadModelTables(files.fbank, files.passes);
+    const tables = await loadModelTables(state.core, files.fbank, files.passes);
     const meta = JSON.parse(new TextDecoder().decode(files.engine));
-    const engine = new state.core.Engine({
+    const engine = new Engine(state.core, {
       ort,
       sessions,
       meta,
@@ -117,25 +116,25 @@ async function transcribe(message) {
         ? message.audio
         : new Float32Array(0);
   if (audio.length === 0) throw new Error("Ses verisi boş");
+  const { core } = state;
+  const { SAMPLE_RATE, DEFAULT_BEAM, CTC_WEIGHT } = core.constants;
   const started = performance.now();
   const seconds = audio.length / SAMPLE_RATE;
-  const pieces = state.core.chunks(audio);
+  const pieces = chunks(core, audio);
   const n = pieces.length;
-  const lang = message.lang || "mix";
-  const beam = message.beam || 5;
+  const lang = message.lang || DEFAULT_LANG;
+  const beam = message.beam || DEFAULT_BEAM;
   const texts = [];
   for (let i = 0; i < n; i++) {
     const report = (f, label) =>
       progress(id, i / n + f / n, n > 1 ? `${label} (${i + 1}/${n})` : label);
-    const padded = new Float32Array(pieces[i].length + TAIL_PAD_SAMPLES);
-    padded.set(pieces[i]);
-    const enc = await engine.encode(padded, (stage, fraction) => {
+    const enc = await engine.encode(tailPad(core, pieces[i]), (stage, fraction) => {
       if (stage === "features") report(0.03, "Ses çözümleniyor…");
       else report(0.05 + 0.5 * fraction, "Ses işleniyor…");
     });
     let ids;
     if (message.mode === "ctc") {
-      ids = state.core.ctcGreedyIds(enc.logp, enc.T, enc.V, engine.sp.pad);
+      ids = ctcGreedyIds(core, enc.logp, enc.T, enc.V, engine.sp.pad);
       report(0.95, "Yazıya çevriliyor…");
     } else {
       state.memory = new ort.Tensor("float32", enc.h, [1, enc.Tp, enc.D]);
@@ -148,7 +147,7 @@ async function transcribe(message) {
           enc.V,
           beam,
           lang,
-          0.3,
+          CTC_WEIGHT,
           (step, maxSteps) => report(0.55 + (0.42 * step) / maxSteps, "Yazıya çevriliyor…"),
         );
         ids = found.ids;

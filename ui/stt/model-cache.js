@@ -35,8 +35,9 @@ function hex(buffer) {
 export async function sha256Hex(bytes) {
   const subtle = globalThis.crypto?.subtle;
   if (subtle?.digest) return hex(await subtle.digest("SHA-256", bytes));
-  const { loadVesmoCore } = await import("./engine-core.js");
-  return (await loadVesmoCore()).sha256Hex(bytes);
+  const { loadVesmoCore } = await import("./vesmo-core.js");
+  const { sha256Digest } = await import("./sha256.js");
+  return hex(sha256Digest(await loadVesmoCore(), bytes));
 }
 
 // An entry counts as the whole file unless it declares another non-zero length.
