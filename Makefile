@@ -2,6 +2,9 @@
 BUILD_DIR := build/cmake
 JOBS ?= $(shell nproc)
 WERROR ?= $(if $(CI),ON,OFF)
+# Where the machine's own Node.js is outside the range the project needs, the set-up installs a
+# pinned one here (tools/setup/node.sh); everything below runs with it first on PATH.
+export PATH := $(CURDIR)/tools/setup/node/node_modules/node/bin:$(PATH)
 
 .PHONY: all deps configure build run test format clean
 

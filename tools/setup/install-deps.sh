@@ -23,6 +23,9 @@ if ((${#missing[@]})); then
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
+bash tools/setup/node.sh
+source tools/setup/node-env.sh
+
 # npm ci only when the lock file changed since the last install.
 stamp=node_modules/.velora-lock.sha256
 want=$(sha256sum package-lock.json | cut -d' ' -f1)
