@@ -6,7 +6,7 @@ WERROR ?= $(if $(CI),ON,OFF)
 # pinned one here (tools/setup/node.sh); everything below runs with it first on PATH.
 export PATH := $(CURDIR)/tools/setup/node/node_modules/node/bin:$(PATH)
 
-.PHONY: all deps configure build run test format clean
+.PHONY: all deps configure build run test lint format clean
 
 all: build
 
@@ -22,11 +22,16 @@ build: configure
 run: build
 	@bash tools/run.sh
 
+# The lint runs inside the suite, so that a lint error fails `make test` but every suite still runs.
 test: build
 	@bash tests/run-all.sh
 
-format:
+lint: deps
+	@bash tools/lint.sh
+
+format: deps
 	@git ls-files '*.cpp' '*.h' '*.hpp' | xargs -r clang-format -i
+	@git ls-files '*.js' '*.mjs' '*.cjs' | xargs -r npx --no-install prettier --write --log-level=warn
 
 clean:
 	rm -rf build
