@@ -31,7 +31,7 @@ lint: deps
 
 format: deps
 	@git ls-files '*.cpp' '*.h' '*.hpp' | xargs -r clang-format -i
-	@git ls-files '*.js' '*.mjs' '*.cjs' | xargs -r npx --no-install prettier --write --log-level=warn
+	@git ls-files '*.js' '*.mjs' '*.cjs' | xargs -r node_modules/.bin/prettier --write --log-level=warn
 
 clean:
 	rm -rf build
