@@ -7,7 +7,7 @@ import { importGraphPlugin } from "./tools/lint/import-graph.js";
 
 export default [
   {
-    ignores: ["build/", "node_modules/", ".data/", "tools/setup/node/"],
+    ignores: ["build/", ".data/"],
   },
   js.configs.recommended,
   {
