@@ -2,8 +2,11 @@
 BUILD_DIR := build/cmake
 JOBS ?= $(shell nproc)
 WERROR ?= $(if $(CI),ON,OFF)
+# Where the machine's own Node.js is outside the range the project needs, the set-up installs a
+# pinned one here (tools/setup/node.sh); everything below runs with it first on PATH.
+export PATH := $(CURDIR)/tools/setup/node/node_modules/node/bin:$(PATH)
 
-.PHONY: all deps configure build run test format clean
+.PHONY: all deps configure build run test lint format clean
 
 all: build
 
@@ -19,11 +22,16 @@ build: configure
 run: build
 	@bash tools/run.sh
 
+# The lint runs inside the suite, so that a lint error fails `make test` but every suite still runs.
 test: build
 	@bash tests/run-all.sh
 
-format:
+lint: deps
+	@bash tools/lint.sh
+
+format: deps
 	@git ls-files '*.cpp' '*.h' '*.hpp' | xargs -r clang-format -i
+	@git ls-files '*.js' '*.mjs' '*.cjs' | xargs -r node_modules/.bin/prettier --write --log-level=warn
 
 clean:
 	rm -rf build

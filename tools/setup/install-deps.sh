@@ -23,11 +23,16 @@ if ((${#missing[@]})); then
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# npm ci only when the lock file changed since the last install.
+bash tools/setup/node.sh
+source tools/setup/node-env.sh
+
+# npm ci only when the lock file changed since the last install. Optional packages stay out: they
+# are type declarations and pdf.js's helpers for running it under Node.js, which we never do, and
+# one of those (`canvas`) would download a binary from outside the npm registry as it installs.
 stamp=node_modules/.velora-lock.sha256
 want=$(sha256sum package-lock.json | cut -d' ' -f1)
 if [[ ! -f "$stamp" || "$(cat "$stamp")" != "$want" ]]; then
   echo "[setup] npm ci"
-  npm ci --no-audit --no-fund --loglevel=error
+  npm ci --omit=optional --no-audit --no-fund --loglevel=error
   echo "$want" >"$stamp"
 fi

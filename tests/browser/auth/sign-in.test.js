@@ -6,6 +6,17 @@ import { deviceState, newDevice, openApp, signInWithCode, useServerAndBrowser, w
 
 const env = useServerAndBrowser();
 
+/**
+ * Waits out the flush the page runs shortly after it starts: a timer as long, set now, fires
+ * after that one, and a flush still running is what syncNow hands back.
+ */
+const pastFirstFlush = (page) =>
+  page.evaluate(async () => {
+    const { FIRST_FLUSH_MS } = await import("/cloud/flush-triggers.js");
+    await new Promise((r) => setTimeout(r, FIRST_FLUSH_MS));
+    await window.api.syncNow();
+  });
+
 const rows = (page) =>
   page.evaluate(async () => {
     const { data, error } = await window.supa.from("kv_store").select("key");
@@ -22,7 +33,7 @@ test("before sign-in nothing is read or written; the card covers the window", as
   });
   await page.goto(`${env.server.url}/`);
   await waitForStart(page);
-  await page.waitForTimeout(2000); // past the first flush
+  await pastFirstFlush(page);
   const state = await deviceState(page);
   assert.equal(state.signedIn, false);
   assert.deepEqual(state.keys, [], "no value in the device store");
@@ -44,7 +55,7 @@ test("sign in with the code from the outbox, start empty without writing, stay s
   assert.match(state.uid, /\S/);
   assert.equal(state.emptyView, true, "the empty view is shown");
   assert.equal(await page.evaluate(() => document.body.classList.contains("auth-locked")), false);
-  await page.waitForTimeout(2000); // past the first flush
+  await pastFirstFlush(page);
   assert.deepEqual(state.keys.filter((k) => k.endsWith("/sections")), [], "no sections value on the device");
   assert.deepEqual(await rows(page), [], "no row in the backend");
   assert.equal(await page.evaluate(() => localStorage.getItem("velora_last_uid")), state.uid);

@@ -48,7 +48,7 @@ const countSaves = () =>
       const original = window.api.save;
       window.api.save = (key, value) => {
         window.__saves.push(key);
-        return original(key, value);
+        return (window.__lastSave = original(key, value));
       };
       window.__saveCounted = true;
     }
@@ -142,7 +142,8 @@ test("editing a grouped section into a flat one writes once, with the groups' no
   await page.click('#section-modal-structure [data-value="flat"]');
   await page.click("#section-modal-save");
   await page.waitForFunction(() => window.__saves.length > 0);
-  await page.waitForTimeout(200);
+  // A further write would start with this one or once it has ended.
+  await page.evaluate(() => window.__lastSave);
   assert.deepEqual(await page.evaluate(() => window.__saves), ["sections"]);
   const [section] = await sections();
   assert.equal(section.structure, "flat");

@@ -129,7 +129,12 @@ test("cleaned markup placed in the page runs nothing", async () => {
     document.body.appendChild(box);
     for (const html of list) box.innerHTML += sanitizeHtml(html.replaceAll("alert(1)", "__ran++"));
     for (const a of box.querySelectorAll("a")) a.click();
-    await new Promise((r) => setTimeout(r, 300));
+    // A handler that survived would have run once the elements' own events have fired.
+    const toggled = [...box.querySelectorAll("details[open]")].map(
+      (d) => new Promise((r) => d.addEventListener("toggle", r, { once: true })),
+    );
+    await Promise.all([...box.querySelectorAll("img")].map((img) => img.decode().catch(() => {})));
+    await Promise.all(toggled);
     return window.__ran;
   }, [
     `<img src=x onerror=alert(1)>`,

@@ -23,10 +23,18 @@ const env = useServerAndBrowser({
       window.__saves = [];
       const original = window.api.save;
       window.api.save = (key, value) => {
-        if (key === "sections") window.__saves.push(performance.now());
-        return original(key, value);
+        if (key !== "sections") return original(key, value);
+        window.__saves.push(performance.now());
+        return (window.__lastSave = original(key, value));
       };
-      document.getElementById("editor-content").addEventListener("input", () => (window.__lastInput = performance.now()));
+      // Every input, with the save state the page showed for it.
+      window.__inputs = [];
+      const status = document.getElementById("editor-save-status");
+      document
+        .getElementById("editor-content")
+        .addEventListener("input", () =>
+          window.__inputs.push({ at: performance.now(), status: status.textContent }),
+        );
     });
   },
 });
@@ -44,15 +52,24 @@ const stored = (id) =>
 
 test("typing continuously for three seconds writes once, 700 ms after the last key", async () => {
   await openNote("i_1");
-  await page.evaluate(() => (window.__saves.length = 0));
+  await page.evaluate(() => (window.__saves.length = window.__inputs.length = 0));
   await page.keyboard.type("Bu not üç saniye boyunca aralıksız yazılıyor.", { delay: 70 });
-  assert.equal(await page.textContent("#editor-save-status"), "Kaydediliyor...");
-  await page.waitForTimeout(1600);
-  const { saves, lastInput } = await page.evaluate(() => ({ saves: window.__saves, lastInput: window.__lastInput }));
-  assert.equal(saves.length, 1, `one write, got ${saves.length}`);
-  const delay = saves[0] - lastInput;
-  assert.ok(delay >= 690 && delay < 1200, `written ${delay} ms after the last key`);
-  assert.equal(await page.textContent("#editor-save-status"), "Kaydedildi");
+  // "Kaydedildi" comes back once the write after the last key has ended, however late it ran.
+  await page.waitForSelector("#editor-save-status:text-is('Kaydedildi')");
+  const { saves, inputs } = await page.evaluate(() => ({
+    saves: window.__saves,
+    inputs: window.__inputs,
+  }));
+  assert.ok(inputs.every((input) => input.status === "Kaydediliyor..."), "each key shows it");
+  // Timers never fire early, so every write follows 700 ms without a key; only a stall that long
+  // between two keys (a busy machine) may add one.
+  const keyBefore = (at) => inputs.filter((input) => input.at < at).at(-1).at;
+  for (const at of saves) {
+    assert.ok(at - keyBefore(at) >= 690, `written ${at - keyBefore(at)} ms after a key`);
+  }
+  const stalls = inputs.filter((input, i) => i > 0 && input.at - inputs[i - 1].at >= 690).length;
+  assert.ok(saves.length >= 1 && saves.length <= 1 + stalls, `${saves.length} writes`);
+  assert.ok(saves.at(-1) > inputs.at(-1).at, "the last write follows the last key");
   assert.equal(await page.textContent("#editor-word-count"), "7 kelime");
   assert.equal(await page.textContent("#editor-read-time"), "~1 dk okuma");
   assert.match((await stored("i_1")).content, /aralıksız yazılıyor/);
@@ -63,12 +80,10 @@ test("H2 pressed twice makes the paragraph a heading and back; the button shows 
   await page.keyboard.type("Başlık olacak satır");
   await page.click('[data-cmd="h2"]');
   assert.equal(await html(), "<h2>Başlık olacak satır</h2>");
-  await page.waitForTimeout(200);
-  assert.equal(await page.getAttribute('[data-cmd="h2"]', "aria-pressed"), "true");
+  await page.waitForSelector('[data-cmd="h2"][aria-pressed="true"]');
   await page.click('[data-cmd="h2"]');
   assert.equal(await html(), "<p>Başlık olacak satır</p>");
-  await page.waitForTimeout(200);
-  assert.equal(await page.getAttribute('[data-cmd="h2"]', "aria-pressed"), "false");
+  await page.waitForSelector('[data-cmd="h2"][aria-pressed="false"]');
   assert.equal(await page.evaluate(() => document.activeElement.id), "editor-content", "the toolbar keeps the focus in the text");
 });
 
@@ -163,7 +178,7 @@ test("typing and switching section within the save delay keeps the typed text", 
     return notesState.sections[0].items.find((i) => i.id === "i_2").content;
   });
   assert.match(inMemory, /son harfler/);
-  await page.waitForTimeout(300);
+  await page.evaluate(() => window.__lastSave); // the write the switch started
   await page.reload();
   await waitForStart(page);
   assert.match((await stored("i_2")).content, /son harfler/);

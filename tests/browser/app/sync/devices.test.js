@@ -52,7 +52,7 @@ test("a value saved on one device is what the other loads at its next start", as
 test("offline: saved on the device and pending; back online: pushed", async () => {
   const context = laptop.context();
   await context.setOffline(true);
-  await laptop.evaluate(() => new Promise((r) => setTimeout(r, 50)));
+  await laptop.waitForFunction(() => navigator.onLine === false);
   const offline = await laptop.evaluate(async (value) => {
     const result = await window.api.save("sections", value);
     return { result, pending: window.api.getPendingSyncCount() };

@@ -49,11 +49,22 @@ test("while the editor is open nothing is replaced; once it closes, the next pol
     first,
     `notesState.sections[0].items.push({ id: "i_n2", title: "İkinci not", content: "", images: [], createdAt: 2, updatedAt: 2 });`,
   );
-  await second.waitForTimeout(POLL_MS * 6);
-  const seen = await second.evaluate(async () => {
+  // Two poll periods on the page's own clock: its poll timer has fired by then, and any read a
+  // poll started has ended before the list is looked at.
+  const seen = await second.evaluate(async (ms) => {
+    const { api } = window;
+    const load = api.load;
+    const reads = [];
+    api.load = (...args) => {
+      reads.push(load(...args));
+      return reads.at(-1);
+    };
+    await new Promise((r) => setTimeout(r, ms));
+    api.load = load;
+    await Promise.allSettled(reads);
     const { notesState } = await import("/app/state/notes.js");
     return notesState.sections[0].items.map((i) => i.id);
-  });
+  }, POLL_MS * 2);
   assert.deepEqual(seen, ["i_n1"], "the open editor keeps the list as it was");
   await second.click("#btn-back-from-editor");
   await second.waitForFunction(() => document.querySelectorAll("#items-container .note-row").length === 2, null, { timeout: 10000 });

@@ -16,8 +16,8 @@ test("the refused value is reported once with a danger toast and kept pending", 
   assert.deepEqual(result.save, { ok: true, synced: false, pending: true });
   assert.equal(result.pending, 1);
   await page.waitForSelector("#toast-container .toast-danger");
+  // A refusal is reported while its push runs, so a second report would be up when syncNow ends.
   await page.evaluate(() => window.api.syncNow());
-  await page.waitForTimeout(300);
   const toasts = await page.$$eval("#toast-container .toast", (list) =>
     list.map((t) => [t.querySelector(".toast-title").textContent, t.querySelector(".toast-detail").textContent]),
   );

@@ -29,16 +29,16 @@ test("a burst of four toasts leaves the newest three; kinds are inferred from th
 });
 
 test("a toast's action dismisses it and then runs", async () => {
-  const ran = await page.evaluate(async () => {
+  await page.evaluate(async () => {
     const { showToast } = await import("./app/widgets/toast.js");
-    let calls = 0;
-    const handle = showToast("Bölüm silindi", "Geri Al", () => (calls += 1));
-    handle.element.querySelector(".toast-action").click();
-    handle.element.querySelector(".toast-action").click();
-    await new Promise((r) => setTimeout(r, 250));
-    return { calls, gone: !handle.element.isConnected };
+    const toast = (window.__toast = { calls: 0 });
+    toast.handle = showToast("Bölüm silindi", "Geri Al", () => (toast.calls += 1));
+    toast.handle.element.querySelector(".toast-action").click();
+    toast.handle.element.querySelector(".toast-action").click();
   });
-  assert.deepEqual(ran, { calls: 1, gone: true });
+  // The toast leaves after its animation; both presses were handled before that.
+  await page.waitForFunction(() => !window.__toast.handle.element.isConnected);
+  assert.equal(await page.evaluate(() => window.__toast.calls), 1);
 });
 
 test("confirmation: tone account focuses confirm, Tab stays inside, a newer one answers the older false", async () => {
