@@ -5,7 +5,12 @@
 
 import { setupAccountMenu } from "./app/accounts/account-menu.js";
 import { ensureUserScopedCache } from "./app/accounts/account-scope.js";
-import { createGroupFlow, deleteGroup, renameGroup, showGroupContextMenu } from "./app/commands/group-commands.js";
+import {
+  createGroupFlow,
+  deleteGroup,
+  renameGroup,
+  showGroupContextMenu,
+} from "./app/commands/group-commands.js";
 import { createNoteFlow, deleteItem } from "./app/commands/note-commands.js";
 import {
   createSectionFlow,
@@ -40,7 +45,10 @@ import { setupCloudPolling } from "./app/sync/polling.js";
 import { setupStorageNotices } from "./app/sync/storage-notices.js";
 import { bindEmptyView, renderEmptyState } from "./app/views/empty-view.js";
 import { bindGroupView } from "./app/views/group-view.js";
-import { bindHiddenSectionsWindow, openHiddenSectionsModal } from "./app/views/hidden-sections-window.js";
+import {
+  bindHiddenSectionsWindow,
+  openHiddenSectionsModal,
+} from "./app/views/hidden-sections-window.js";
 import {
   backToSection,
   closeItemEditor,
@@ -94,7 +102,8 @@ function bindWorkspace() {
   bindSectionView({
     list: noteListActions,
     showGroupMenu: showGroupContextMenu,
-    newEntry: () => (getActiveSection()?.structure === "grouped" ? createGroupFlow() : createNoteFlow()),
+    newEntry: () =>
+      getActiveSection()?.structure === "grouped" ? createGroupFlow() : createNoteFlow(),
     renameSection: () => notesState.activeSectionId && renameSection(notesState.activeSectionId),
   });
   bindGroupView({
@@ -129,7 +138,8 @@ function bindShellActions() {
     "btn-delete-section": onSection(deleteSection),
     "btn-delete-group": onGroup(deleteGroup),
   };
-  for (const [id, action] of Object.entries(actions)) doc.getElementById(id)?.addEventListener("click", action);
+  for (const [id, action] of Object.entries(actions))
+    doc.getElementById(id)?.addEventListener("click", action);
 }
 
 function startWorkspace() {

@@ -17,4 +17,6 @@ const count = value.sections.reduce(
   (n, s) => n + (s.items?.length ?? s.groups.reduce((m, g) => m + g.items.length, 0)),
   0,
 );
-console.log(`${out}: ${value.sections.length} sections, ${count} notes, ${(text.length / 1e6).toFixed(1)} MB`);
+console.log(
+  `${out}: ${value.sections.length} sections, ${count} notes, ${(text.length / 1e6).toFixed(1)} MB`,
+);

@@ -78,8 +78,12 @@ function words(rand, n) {
 function noteContent(rand, image) {
   const parts = [`<h2>${words(rand, 3)}</h2>`];
   const paragraphs = 2 + Math.floor(rand() * 3);
-  for (let i = 0; i < paragraphs; i += 1) parts.push(`<p>${words(rand, 18 + Math.floor(rand() * 20))}</p>`);
-  if (rand() < 0.35) parts.push(`<ul><li>${words(rand, 5)}</li><li>${words(rand, 6)}</li><li>${words(rand, 4)}</li></ul>`);
+  for (let i = 0; i < paragraphs; i += 1)
+    parts.push(`<p>${words(rand, 18 + Math.floor(rand() * 20))}</p>`);
+  if (rand() < 0.35)
+    parts.push(
+      `<ul><li>${words(rand, 5)}</li><li>${words(rand, 6)}</li><li>${words(rand, 4)}</li></ul>`,
+    );
   if (rand() < 0.15) parts.push(`<blockquote>${words(rand, 12)}</blockquote>`);
   if (image) parts.push(`<p><img src="${image}" alt=""></p>`);
   return parts.join("");
@@ -112,7 +116,10 @@ export function generateNotebook(options = {}) {
       const index = made;
       made += 1;
       const created = tick();
-      const image = index % imageEvery === 0 && index / imageEvery < o.images ? png(o.imageSide, o.imageSide, rand) : null;
+      const image =
+        index % imageEvery === 0 && index / imageEvery < o.images
+          ? png(o.imageSide, o.imageSide, rand)
+          : null;
       return {
         id: `i_bench_${pad(index, 6)}`,
         title: `${words(rand, 2 + Math.floor(rand() * 3))} ${index + 1}`,
@@ -137,7 +144,10 @@ export function generateNotebook(options = {}) {
     if (grouped) {
       const groups = 4;
       section.groups = Array.from({ length: groups }, (_, gi) => {
-        const count = gi === groups - 1 ? share - Math.floor(share / groups) * (groups - 1) : Math.floor(share / groups);
+        const count =
+          gi === groups - 1
+            ? share - Math.floor(share / groups) * (groups - 1)
+            : Math.floor(share / groups);
         return {
           id: `g_bench_${pad(si, 3)}_${gi}`,
           name: `Grup ${gi + 1}`,

@@ -22,7 +22,8 @@ const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
-const fmt = (xs) => `median ${median(xs).toFixed(0)} ms (min ${Math.min(...xs).toFixed(0)}, max ${Math.max(...xs).toFixed(0)})`;
+const fmt = (xs) =>
+  `median ${median(xs).toFixed(0)} ms (min ${Math.min(...xs).toFixed(0)}, max ${Math.max(...xs).toFixed(0)})`;
 
 const notebook = generateNotebook({ notes: NOTES });
 // How fast this machine is right now: the same serialisation in node, for scaling the figures.
@@ -30,7 +31,9 @@ const t0 = performance.now();
 const notebookText = JSON.stringify(notebook);
 const serialiseMs = performance.now() - t0;
 console.log(`notebook: ${NOTES} notes, ${(notebookText.length / 1e6).toFixed(1)} MB of JSON`);
-console.log(`machine reference: JSON.stringify of the notebook in node took ${serialiseMs.toFixed(0)} ms`);
+console.log(
+  `machine reference: JSON.stringify of the notebook in node took ${serialiseMs.toFixed(0)} ms`,
+);
 
 const server = await startServer();
 const browser = await launchBrowser();
@@ -49,7 +52,8 @@ try {
   if (!upload.synced) throw new Error(`notebook not uploaded: ${JSON.stringify(upload)}`);
   const session = await page.evaluate(() => localStorage.getItem("velora_auth_active_token"));
 
-  const notesLoadedAt = (p) => p.evaluate(() => performance.getEntriesByName("velora:notes-loaded")[0]?.startTime);
+  const notesLoadedAt = (p) =>
+    p.evaluate(() => performance.getEntriesByName("velora:notes-loaded")[0]?.startTime);
   // Where a start's time goes: the entry module's run, and the backend read of the notes row.
   const startParts = (p) =>
     p.evaluate(() => {
@@ -63,7 +67,9 @@ try {
       };
     });
   const waitLoaded = (p) =>
-    p.waitForFunction(() => performance.getEntriesByName("velora:notes-loaded").length > 0, null, { timeout: 120000 });
+    p.waitForFunction(() => performance.getEntriesByName("velora:notes-loaded").length > 0, null, {
+      timeout: 120000,
+    });
 
   // First start after sign-in on a device: the session is there, the device store is empty.
   const first = [];
@@ -71,7 +77,8 @@ try {
     const device = await browser.newContext();
     await serveConfig(device, server);
     await device.addInitScript((token) => {
-      if (!localStorage.getItem("velora_auth_active_token")) localStorage.setItem("velora_auth_active_token", token);
+      if (!localStorage.getItem("velora_auth_active_token"))
+        localStorage.setItem("velora_auth_active_token", token);
     }, session);
     const p = await device.newPage();
     await p.goto(`${server.url}/`);
@@ -91,7 +98,10 @@ try {
   }
   const count = await page.evaluate(async () => {
     const { notesState } = await import("./app/state/notes.js");
-    return notesState.sections.reduce((n, s) => n + (s.items?.length ?? s.groups.reduce((m, g) => m + g.items.length, 0)), 0);
+    return notesState.sections.reduce(
+      (n, s) => n + (s.items?.length ?? s.groups.reduce((m, g) => m + g.items.length, 0)),
+      0,
+    );
   });
 
   // Main-thread time of one persistSections after an edit of one note.
@@ -144,8 +154,12 @@ try {
   console.log(
     `  last later start: workspace module at ${parts.entry?.toFixed(0)} ms, notes row read ${parts.rowStart?.toFixed(0)}–${parts.rowEnd?.toFixed(0)} ms, notes loaded ${later.at(-1).toFixed(0)} ms`,
   );
-  console.log(`persistSections main thread, offline (hash + device write): ${fmt(saves.offline.map((s) => s.main))}`);
-  console.log(`persistSections main thread, online (with upload):          ${fmt(saves.online.map((s) => s.main))}`);
+  console.log(
+    `persistSections main thread, offline (hash + device write): ${fmt(saves.offline.map((s) => s.main))}`,
+  );
+  console.log(
+    `persistSections main thread, online (with upload):          ${fmt(saves.online.map((s) => s.main))}`,
+  );
   console.log(`persistSections wall time, offline: ${fmt(saves.offline.map((s) => s.wall))}`);
   console.log(
     `one save's parts: JSON text ${saveParts.stringify.toFixed(0)} ms, hash ${saveParts.hash.toFixed(0)} ms, structured copy ${saveParts.clone.toFixed(0)} ms`,

@@ -18,10 +18,15 @@ const BIG_NOTE_WORDS = 50000;
 /** Ten sections of 1,000 notes: section 0 flat as rows, section 1 flat as cards. */
 function notebookWithBigNote() {
   const value = generateNotebook({ sections: 10 });
-  const words = "not defter bölüm grup konu özet ders kitap sayfa fikir plan proje toplantı liste görev".split(" ");
+  const words =
+    "not defter bölüm grup konu özet ders kitap sayfa fikir plan proje toplantı liste görev".split(
+      " ",
+    );
   const paragraphs = [];
   for (let w = 0; w < BIG_NOTE_WORDS; w += 100) {
-    paragraphs.push(`<p>${Array.from({ length: 100 }, (_, i) => words[(w + i * 7) % words.length]).join(" ")}</p>`);
+    paragraphs.push(
+      `<p>${Array.from({ length: 100 }, (_, i) => words[(w + i * 7) % words.length]).join(" ")}</p>`,
+    );
   }
   value.sections.push({
     id: "s_bench_big",
@@ -32,7 +37,16 @@ function notebookWithBigNote() {
     color: "#4f9dff",
     sortOrder: value.sections.length,
     hidden: false,
-    items: [{ id: "i_bench_big", title: "50.000 kelime", content: paragraphs.join(""), images: [], createdAt: 1, updatedAt: 1 }],
+    items: [
+      {
+        id: "i_bench_big",
+        title: "50.000 kelime",
+        content: paragraphs.join(""),
+        images: [],
+        createdAt: 1,
+        updatedAt: 1,
+      },
+    ],
     createdAt: 1,
     updatedAt: 1,
   });
@@ -46,17 +60,26 @@ const stats = (list) => {
 };
 const ms = (v) => `${v.toFixed(1)} ms`;
 const line = (name, s, goal) =>
-  console.log(`${name.padEnd(44)} median ${ms(s.median).padStart(9)}  p95 ${ms(s.p95).padStart(9)}  max ${ms(s.max).padStart(9)}  (n=${s.n}, goal ≤ ${goal} ms)`);
+  console.log(
+    `${name.padEnd(44)} median ${ms(s.median).padStart(9)}  p95 ${ms(s.p95).padStart(9)}  max ${ms(s.max).padStart(9)}  (n=${s.n}, goal ≤ ${goal} ms)`,
+  );
 
 const server = await startServer();
 const browser = await launchBrowser();
 try {
   const { page } = await openSignedIn({ browser, server }, "bench@ornek.com");
   const notebook = notebookWithBigNote();
-  const noteTotal = notebook.sections.reduce((n, s) => n + (s.items?.length ?? s.groups.reduce((m, g) => m + g.items.length, 0)), 0);
+  const noteTotal = notebook.sections.reduce(
+    (n, s) => n + (s.items?.length ?? s.groups.reduce((m, g) => m + g.items.length, 0)),
+    0,
+  );
   // Other work on the machine shows directly in the figures.
-  console.log(`machine: load ${loadavg()[0].toFixed(1)} (1 min) on ${availableParallelism()} cores`);
-  console.log(`notebook: ${notebook.sections.length} sections, ${noteTotal} notes, ${(JSON.stringify(notebook).length / 1e6).toFixed(1)} MB`);
+  console.log(
+    `machine: load ${loadavg()[0].toFixed(1)} (1 min) on ${availableParallelism()} cores`,
+  );
+  console.log(
+    `notebook: ${notebook.sections.length} sections, ${noteTotal} notes, ${(JSON.stringify(notebook).length / 1e6).toFixed(1)} MB`,
+  );
 
   // The list goes into memory as a load would put it; it is not written (this measures drawing).
   await page.evaluate(async (value) => {
@@ -78,7 +101,16 @@ try {
     };
     const { notesMarkup } = await import("/app/views/note-list.js");
     const { notesState } = await import("/app/state/notes.js");
-    const out = { sidebar: [], listFirst: 0, list: [], gridFirst: 0, grid: [], search: [], parts: { list: [], grid: [] }, whole: {} };
+    const out = {
+      sidebar: [],
+      listFirst: 0,
+      list: [],
+      gridFirst: 0,
+      grid: [],
+      search: [],
+      parts: { list: [], grid: [] },
+      whole: {},
+    };
     for (let i = 0; i < n; i += 1) out.sidebar.push(frame(renderSidebar));
     out.listFirst = frame(() => openSection("s_bench_000"));
     out.gridFirst = frame(() => openSection("s_bench_001"));
@@ -89,7 +121,10 @@ try {
     // A long list is drawn a part at a time after the first: one part is one frame of work.
     const container = document.getElementById("items-container");
     const nextFrame = () => new Promise((r) => requestAnimationFrame(r));
-    for (const [id, kind] of [["s_bench_000", "list"], ["s_bench_001", "grid"]]) {
+    for (const [id, kind] of [
+      ["s_bench_000", "list"],
+      ["s_bench_001", "grid"],
+    ]) {
       const t0 = performance.now();
       openSection(id);
       const list = container.firstElementChild;
@@ -98,14 +133,26 @@ try {
       const section = notesState.sections.find((x) => x.id === id);
       const markup = notesMarkup(section.items, section.type, "", "");
       for (let i = 0; i < n; i += 1) {
-        out.parts[kind].push(frame(() => list.insertAdjacentHTML("beforeend", markup.markupOf(48, 198))));
+        out.parts[kind].push(
+          frame(() => list.insertAdjacentHTML("beforeend", markup.markupOf(48, 198))),
+        );
         for (let k = 0; k < 150; k += 1) list.lastElementChild.remove();
       }
     }
     openSection("s_bench_000");
     const field = document.getElementById("search-items");
     for (let i = 0; i < Math.max(1, Math.ceil(n / 8)); i += 1) {
-      for (const query of ["t", "to", "top", "topl", "topla", "toplan", "toplant", "toplantı", ""]) {
+      for (const query of [
+        "t",
+        "to",
+        "top",
+        "topl",
+        "topla",
+        "toplan",
+        "toplant",
+        "toplantı",
+        "",
+      ]) {
         out.search.push(
           frame(() => {
             field.value = query;
@@ -155,14 +202,20 @@ try {
 
   console.log("");
   line(`sidebar render (${notebook.sections.length} entries)`, stats(results.sidebar), 16);
-  console.log(`${"open 1,000-note section, rows, first render".padEnd(44)} ${ms(results.listFirst)} (goal ≤ 100 ms)`);
+  console.log(
+    `${"open 1,000-note section, rows, first render".padEnd(44)} ${ms(results.listFirst)} (goal ≤ 100 ms)`,
+  );
   line("open 1,000-note section, rows, again", stats(results.list), 16);
   line("  each further part of the rows (150)", stats(results.parts.list), 16);
   console.log(`${"  all 1,000 rows drawn after (wall time)".padEnd(44)} ${ms(results.whole.list)}`);
-  console.log(`${"open 1,000-note section, cards, first render".padEnd(44)} ${ms(results.gridFirst)} (goal ≤ 100 ms)`);
+  console.log(
+    `${"open 1,000-note section, cards, first render".padEnd(44)} ${ms(results.gridFirst)} (goal ≤ 100 ms)`,
+  );
   line("open 1,000-note section, cards, again", stats(results.grid), 16);
   line("  each further part of the cards (150)", stats(results.parts.grid), 16);
-  console.log(`${"  all 1,000 cards drawn after (wall time)".padEnd(44)} ${ms(results.whole.grid)}`);
+  console.log(
+    `${"  all 1,000 cards drawn after (wall time)".padEnd(44)} ${ms(results.whole.grid)}`,
+  );
   line("section search, per keystroke (1,000 notes)", stats(results.search), 16);
   line("typing in a 50,000-word note, key → frame", stats(typing), 16);
   console.log(`${"word count refresh of that note (once/pause)".padEnd(44)} ${ms(counts)}`);

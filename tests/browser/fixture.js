@@ -31,7 +31,9 @@ export function useServerAndBrowser({ server = {}, setUp } = {}) {
 export async function serveConfig(context, server, key = server.publishableKey, extra = {}) {
   const config = { supabaseUrl: server.url, supabaseKey: key, oauthRedirect: "", ...extra };
   const body = `window.VELORA_CONFIG = ${JSON.stringify(config)};`;
-  await context.route(`${server.url}/config.js`, (route) => route.fulfill({ contentType: "text/javascript", body }));
+  await context.route(`${server.url}/config.js`, (route) =>
+    route.fulfill({ contentType: "text/javascript", body }),
+  );
 }
 
 /**
@@ -46,7 +48,9 @@ export async function newDevice(env, { config = {}, ...options } = {}) {
 
 /** Shows `html` in `page` at `/name` of the server's origin, so its modules load from build/ui. */
 export async function openServedPage(page, server, name, html) {
-  await page.route(`${server.url}/${name}`, (route) => route.fulfill({ contentType: "text/html", body: html }));
+  await page.route(`${server.url}/${name}`, (route) =>
+    route.fulfill({ contentType: "text/html", body: html }),
+  );
   await page.goto(`${server.url}/${name}`);
   return page;
 }
@@ -55,7 +59,9 @@ export async function openServedPage(page, server, name, html) {
 export async function waitForStart(page) {
   await page.waitForFunction(() => window.VeloraConfirm && window.veloraAuthUI);
   await page.waitForFunction(
-    () => performance.getEntriesByName("velora:ready").length > 0 || !document.getElementById("auth-overlay").hidden,
+    () =>
+      performance.getEntriesByName("velora:ready").length > 0 ||
+      !document.getElementById("auth-overlay").hidden,
   );
 }
 
@@ -91,7 +97,11 @@ export async function signInWithDevGoogle(page, email) {
  * A device with the application open and `email` signed in. System message boxes are dismissed.
  * `config` adds fields to VELORA_CONFIG.
  */
-export async function openSignedIn(env, email, { config = {}, viewport = { width: 1200, height: 800 } } = {}) {
+export async function openSignedIn(
+  env,
+  email,
+  { config = {}, viewport = { width: 1200, height: 800 } } = {},
+) {
   const context = await newDevice(env, { config, viewport });
   const page = await openApp(context, env.server);
   page.on("dialog", (dialog) => dialog.dismiss());

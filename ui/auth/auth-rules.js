@@ -6,7 +6,7 @@ export const SEND_COOLDOWN_S = 60;
 /** Drops white space and the invisible characters copying often brings along, lower-cases. */
 export function normalizeEmail(value) {
   return String(value ?? "")
-    .replace(/[\s\u200B\u200C\u200D\uFEFF]/g, "")
+    .replace(/\s|\u200B|\u200C|\u200D|\uFEFF/g, "")
     .toLowerCase();
 }
 
@@ -28,11 +28,15 @@ const RULES = [
     text: "E-posta ile giriş şu anda kapalı. Google ile giriş yapmayı dene.",
   },
   {
-    test: (t) => ["token has expired", "otp_expired", "invalid token", "invalid otp"].some((s) => t.includes(s)),
+    test: (t) =>
+      ["token has expired", "otp_expired", "invalid token", "invalid otp"].some((s) =>
+        t.includes(s),
+      ),
     text: "Kod geçersiz veya süresi dolmuş. Yeni kod isteyip tekrar dene.",
   },
   {
-    test: (t) => ["failed to fetch", "networkerror", "network request failed"].some((s) => t.includes(s)),
+    test: (t) =>
+      ["failed to fetch", "networkerror", "network request failed"].some((s) => t.includes(s)),
     text: "Sunucuya ulaşılamadı. İnternet bağlantını kontrol edip tekrar dene.",
   },
 ];
@@ -44,7 +48,11 @@ export function describeAuthError(error) {
   const raw = typeof error === "string" ? error : String(error?.message ?? error ?? "");
   const lower = raw.toLowerCase();
   const wait = lower.match(WAIT_PATTERN);
-  if (wait || lower.includes("over_email_send_rate_limit") || lower.includes("only request this after")) {
+  if (
+    wait ||
+    lower.includes("over_email_send_rate_limit") ||
+    lower.includes("only request this after")
+  ) {
     const seconds = wait ? Number(wait[1]) : 60;
     return {
       text: `Çok sık kod istedin. Güvenlik için ${seconds} saniye sonra tekrar dene.`,

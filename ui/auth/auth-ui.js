@@ -86,7 +86,10 @@ export function createAuthUI({
   }
 
   function finish() {
-    setStatus(mode === "add" ? "Hesap eklendi, yükleniyor..." : "Giriş başarılı, yükleniyor...", "ok");
+    setStatus(
+      mode === "add" ? "Hesap eklendi, yükleniyor..." : "Giriş başarılı, yükleniyor...",
+      "ok",
+    );
     setTimeout(reload, RELOAD_AFTER_MS);
   }
 

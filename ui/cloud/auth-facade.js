@@ -18,7 +18,10 @@ export function desktopRedirect(config) {
 /** The tokens of the address the sign-in window caught: its fragment, or else its query. */
 export function tokensFromCallback({ hash, query }) {
   const params = new URLSearchParams(hash || query || "");
-  return { accessToken: params.get("access_token") || "", refreshToken: params.get("refresh_token") || "" };
+  return {
+    accessToken: params.get("access_token") || "",
+    refreshToken: params.get("refresh_token") || "",
+  };
 }
 
 export function createAuthFacade({ client, vault, active, config, native, location }) {
@@ -26,7 +29,10 @@ export function createAuthFacade({ client, vault, active, config, native, locati
 
   async function sendOtp(email) {
     try {
-      const { error } = await client.auth.signInWithOtp({ email, options: { shouldCreateUser: true } });
+      const { error } = await client.auth.signInWithOtp({
+        email,
+        options: { shouldCreateUser: true },
+      });
       return error ? { ok: false, error: messageOf(error) } : { ok: true };
     } catch (e) {
       return { ok: false, error: messageOf(e) };
@@ -37,7 +43,9 @@ export function createAuthFacade({ client, vault, active, config, native, locati
   async function verifyOtp(email, token) {
     try {
       const { data, error } = await client.auth.verifyOtp({ email, token, type: "email" });
-      return error ? { ok: false, error: messageOf(error) } : { ok: true, session: data?.session ?? null };
+      return error
+        ? { ok: false, error: messageOf(error) }
+        : { ok: true, session: data?.session ?? null };
     } catch (e) {
       return { ok: false, error: messageOf(e) };
     }
@@ -45,10 +53,16 @@ export function createAuthFacade({ client, vault, active, config, native, locati
 
   async function signInWithGoogle() {
     try {
-      const redirectTo = desktop ? desktopRedirect(config) : `${location.origin}${location.pathname}`;
+      const redirectTo = desktop
+        ? desktopRedirect(config)
+        : `${location.origin}${location.pathname}`;
       const { data, error } = await client.auth.signInWithOAuth({
         provider: "google",
-        options: { redirectTo, skipBrowserRedirect: desktop, queryParams: { prompt: "select_account" } },
+        options: {
+          redirectTo,
+          skipBrowserRedirect: desktop,
+          queryParams: { prompt: "select_account" },
+        },
       });
       if (error) return { ok: false, error: messageOf(error) };
       if (!desktop) return { ok: true, redirecting: true };
@@ -61,7 +75,10 @@ export function createAuthFacade({ client, vault, active, config, native, locati
       if (!result?.ok) return { ok: false, error: result?.error || ERR_SIGN_IN_CANCELED };
       const { accessToken, refreshToken } = tokensFromCallback(result);
       if (!accessToken) return { ok: false, error: ERR_NO_TOKEN };
-      const set = await client.auth.setSession({ access_token: accessToken, refresh_token: refreshToken });
+      const set = await client.auth.setSession({
+        access_token: accessToken,
+        refresh_token: refreshToken,
+      });
       return set.error ? { ok: false, error: messageOf(set.error) } : { ok: true };
     } catch (e) {
       return { ok: false, error: messageOf(e) };

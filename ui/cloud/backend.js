@@ -23,5 +23,9 @@ export function backendClientOptions({ storage, desktop, fetch }) {
 }
 
 export function createBackendClient({ createClient, config, storage, desktop, fetch }) {
-  return createClient(config.supabaseUrl, config.supabaseKey, backendClientOptions({ storage, desktop, fetch }));
+  return createClient(
+    config.supabaseUrl,
+    config.supabaseKey,
+    backendClientOptions({ storage, desktop, fetch }),
+  );
 }

@@ -25,7 +25,11 @@ const timeField = (v) => (typeof v === "number" && Number.isFinite(v) ? v : 0);
 export function parseMeta(text) {
   const raw = parseJson(text);
   const base = raw && typeof raw === "object" && !Array.isArray(raw) ? raw : {};
-  return { ...base, localUpdatedAt: timeField(base.localUpdatedAt), cloudUpdatedAt: timeField(base.cloudUpdatedAt) };
+  return {
+    ...base,
+    localUpdatedAt: timeField(base.localUpdatedAt),
+    cloudUpdatedAt: timeField(base.cloudUpdatedAt),
+  };
 }
 
 /** A list of strings from stored JSON text; anything unreadable is an empty list. */

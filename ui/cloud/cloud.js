@@ -79,9 +79,28 @@ export function createCloud({
     const current = active.get();
     return !!current && settleLegacyOwner(ls, lastUidAtStart, current) === current;
   };
-  const sync = createSync({ scope, book, rows, pusher, flush, device, ls, getUid: active.get, native, isLegacyOwner, schedule });
+  const sync = createSync({
+    scope,
+    book,
+    rows,
+    pusher,
+    flush,
+    device,
+    ls,
+    getUid: active.get,
+    native,
+    isLegacyOwner,
+    schedule,
+  });
   const api = createFacade({ sync, flush, book, vault, active, native, hostCommands });
-  const veloraAuth = createAuthFacade({ client, vault, active, config, native, location: win.location });
+  const veloraAuth = createAuthFacade({
+    client,
+    vault,
+    active,
+    config,
+    native,
+    location: win.location,
+  });
 
   return { api, veloraAuth, supa: client, vault, flush, ls, device, scope, book };
 }

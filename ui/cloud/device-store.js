@@ -54,7 +54,8 @@ export function createDeviceStore(getFactory) {
       mode === "readwrite"
         ? new Promise((resolve, reject) => {
             tx.oncomplete = resolve;
-            tx.onabort = tx.onerror = () => reject(tx.error ?? new Error("IndexedDB transaction failed"));
+            tx.onabort = tx.onerror = () =>
+              reject(tx.error ?? new Error("IndexedDB transaction failed"));
           })
         : null;
     const result = await settle(makeRequest(tx.objectStore(STORE)));

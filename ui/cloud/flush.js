@@ -21,7 +21,9 @@ export function createFlusher({ scope, book, rows, pusher }) {
     const cloudSeenAt = book.getMeta(key).cloudUpdatedAt;
     if (!seen.error && seen.row && seen.row.value != null && cloudSeenAt !== 0) {
       if (Date.parse(seen.row.updated_at) > cloudSeenAt) {
-        console.warn(`[conflict] ${key}: baska cihazda degisiklik yapilmis. Yerel surum tercih ediliyor.`);
+        console.warn(
+          `[conflict] ${key}: baska cihazda degisiklik yapilmis. Yerel surum tercih ediliyor.`,
+        );
         book.logConflict(key, "local-wins", CONFLICT_DETAILS["local-wins"]);
       }
     }

@@ -37,14 +37,20 @@ export function startCloud(win = window, { hostCommands } = {}) {
       makeWorker: () => new win.Worker(new URL("./upload-worker.js", import.meta.url)),
       fallback: sendWithFetch((url, init) => win.fetch(url, init)),
     }),
-    onTooLarge: (key) => win.dispatchEvent(new win.CustomEvent(VALUE_TOO_LARGE_EVENT, { detail: { key } })),
+    onTooLarge: (key) =>
+      win.dispatchEvent(new win.CustomEvent(VALUE_TOO_LARGE_EVENT, { detail: { key } })),
     listenStorage: (handler) =>
       win.addEventListener("storage", (event) => {
         if (event.storageArea === win.localStorage) handler(event);
       }),
   });
   const flush = () => cloud.flush.syncDirtyKeys();
-  installFlushTriggers({ flush, isOnline, onOnline: (handler) => win.addEventListener("online", handler), timers: win });
+  installFlushTriggers({
+    flush,
+    isOnline,
+    onOnline: (handler) => win.addEventListener("online", handler),
+    timers: win,
+  });
 
   win.api = cloud.api;
   win.veloraAuth = cloud.veloraAuth;

@@ -12,7 +12,8 @@ const scopeId = (uid) => uid || ANON;
 
 export const namespacePrefixFor = (uid) => `u/${scopeId(uid)}/`;
 export const storageKeyFor = (uid, key) => namespacePrefixFor(uid) + key;
-export const isNamespacedKey = (storageKey) => typeof storageKey === "string" && storageKey.startsWith("u/");
+export const isNamespacedKey = (storageKey) =>
+  typeof storageKey === "string" && storageKey.startsWith("u/");
 
 export const META_PREFIX = "velora_meta_";
 export const metaKeyFor = (uid, key) => META_PREFIX + storageKeyFor(uid, key);

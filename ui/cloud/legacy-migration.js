@@ -13,7 +13,8 @@ import {
 } from "./keys.js";
 
 /** Value-store keys of the old layout: string keys without the account prefix. */
-export const legacyValueKeys = (storeKeys) => storeKeys.filter((k) => typeof k === "string" && !isNamespacedKey(k));
+export const legacyValueKeys = (storeKeys) =>
+  storeKeys.filter((k) => typeof k === "string" && !isNamespacedKey(k));
 
 /**
  * Local-storage copies [from, to] the migration makes for `uid`: every unscoped meta record and
@@ -23,7 +24,11 @@ export function legacyBookkeepingCopies(lsKeys, uid) {
   const metas = lsKeys
     .filter((k) => k.startsWith(META_PREFIX) && !isNamespacedKey(k.slice(META_PREFIX.length)))
     .map((k) => [k, META_PREFIX + storageKeyFor(uid, k.slice(META_PREFIX.length))]);
-  return [...metas, [LEGACY_DIRTY_KEY, dirtyKeyFor(uid)], [LEGACY_CONFLICTS_KEY, conflictsKeyFor(uid)]];
+  return [
+    ...metas,
+    [LEGACY_DIRTY_KEY, dirtyKeyFor(uid)],
+    [LEGACY_CONFLICTS_KEY, conflictsKeyFor(uid)],
+  ];
 }
 
 /**

@@ -25,7 +25,11 @@ export function legacySessionCandidates(lsKeys, supabaseUrl) {
 }
 
 /** Only while the active session entry is empty; gives true when a session was moved. */
-export function migrateLegacyAuthToken({ lsGet, lsSet, lsRemove, lsKeys }, supabaseUrl, archiveSession) {
+export function migrateLegacyAuthToken(
+  { lsGet, lsSet, lsRemove, lsKeys },
+  supabaseUrl,
+  archiveSession,
+) {
   if (lsGet(ACTIVE_TOKEN_KEY)) return false;
   for (const key of legacySessionCandidates(lsKeys(), supabaseUrl)) {
     const value = lsGet(key);

@@ -11,9 +11,15 @@ export function parseRegistry(text) {
   }
   if (!raw || typeof raw !== "object") return emptyRegistry();
   const accounts = Array.isArray(raw.accounts)
-    ? raw.accounts.filter((a) => a && typeof a === "object" && typeof a.uid === "string" && a.uid !== "")
+    ? raw.accounts.filter(
+        (a) => a && typeof a === "object" && typeof a.uid === "string" && a.uid !== "",
+      )
     : [];
-  return { version: 1, activeUid: typeof raw.activeUid === "string" && raw.activeUid ? raw.activeUid : null, accounts };
+  return {
+    version: 1,
+    activeUid: typeof raw.activeUid === "string" && raw.activeUid ? raw.activeUid : null,
+    accounts,
+  };
 }
 
 const PROFILE_FIELDS = ["email", "name", "avatarUrl", "provider"];
@@ -21,15 +27,17 @@ const PROFILE_FIELDS = ["email", "name", "avatarUrl", "provider"];
 /** The registry with `meta`'s account recorded as the active, just-used account. */
 export function recordAccount(registry, meta, now) {
   const known = registry.accounts.some((a) => a.uid === meta.uid);
-  const accounts = (known ? registry.accounts : [...registry.accounts, { uid: meta.uid, addedAt: now, lastUsedAt: 0 }]).map(
-    (a) => {
-      if (a.uid !== meta.uid) return a;
-      const next = { ...a, lastUsedAt: now };
-      // A known value is never cleared by a session that lacks it.
-      for (const f of PROFILE_FIELDS) if (meta[f]) next[f] = meta[f];
-      return next;
-    },
-  );
+  const accounts = (
+    known
+      ? registry.accounts
+      : [...registry.accounts, { uid: meta.uid, addedAt: now, lastUsedAt: 0 }]
+  ).map((a) => {
+    if (a.uid !== meta.uid) return a;
+    const next = { ...a, lastUsedAt: now };
+    // A known value is never cleared by a session that lacks it.
+    for (const f of PROFILE_FIELDS) if (meta[f]) next[f] = meta[f];
+    return next;
+  });
   return { ...registry, activeUid: meta.uid, accounts };
 }
 
@@ -65,6 +73,9 @@ export function publicAccounts(registry, hasValidArchive, windowActiveUid) {
     }));
   return entries
     .map((e, i) => ({ e, i }))
-    .sort((x, y) => Number(y.e.active) - Number(x.e.active) || y.e.lastUsedAt - x.e.lastUsedAt || x.i - y.i)
+    .sort(
+      (x, y) =>
+        Number(y.e.active) - Number(x.e.active) || y.e.lastUsedAt - x.e.lastUsedAt || x.i - y.i,
+    )
     .map(({ e }) => e);
 }

@@ -12,7 +12,11 @@ const failure = (message, status = 0) => ({ error: { message }, status });
  */
 export function upsertBodyParts(uid, key, valueText, updatedAt) {
   const field = JSON.stringify;
-  return [`{"user_id":${field(uid)},"key":${field(key)},"value":`, valueText, `,"updated_at":${field(updatedAt)}}`];
+  return [
+    `{"user_id":${field(uid)},"key":${field(key)},"value":`,
+    valueText,
+    `,"updated_at":${field(updatedAt)}}`,
+  ];
 }
 
 /** Sends `{ method, headers, bodyParts }` with a plain `fetch`, the pieces joined. */
@@ -39,7 +43,12 @@ async function errorOf(response) {
  * `config` gives the backend's address and publishable key for the upsert, which goes out through
  * `send(url, { method, headers, bodyParts })` (see `sendWithFetch`).
  */
-export function createRows({ client, getUid, config, send = sendWithFetch((...args) => globalThis.fetch(...args)) }) {
+export function createRows({
+  client,
+  getUid,
+  config,
+  send = sendWithFetch((...args) => globalThis.fetch(...args)),
+}) {
   const upsertUrl = `${config.supabaseUrl.replace(/\/+$/, "")}/rest/v1/kv_store?on_conflict=${encodeURIComponent("user_id,key")}`;
 
   async function accountSession() {

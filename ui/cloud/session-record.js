@@ -18,13 +18,17 @@ const nonEmpty = (v) => typeof v === "string" && v !== "";
 /** A session with an access token and a user that has an id. */
 export function isValidSession(record) {
   const s = parseSession(record);
-  return !!s && nonEmpty(s.access_token) && !!s.user && typeof s.user === "object" && nonEmpty(s.user.id);
+  return (
+    !!s && nonEmpty(s.access_token) && !!s.user && typeof s.user === "object" && nonEmpty(s.user.id)
+  );
 }
 
 /** The user id of a valid session record, else null. */
-export const sessionUid = (record) => (isValidSession(record) ? parseSession(record).user.id : null);
+export const sessionUid = (record) =>
+  isValidSession(record) ? parseSession(record).user.id : null;
 
-export const sessionText = (record) => (typeof record === "string" ? record : JSON.stringify(record));
+export const sessionText = (record) =>
+  typeof record === "string" ? record : JSON.stringify(record);
 
 /** The account summary of a session: { uid, email, name, avatarUrl, provider }. */
 export function sessionMeta(record) {

@@ -110,7 +110,8 @@ export function createSync({
     // account's real notes.
     if (!getUid()) return { ok: true, synced: false, noUser: true };
     const { text, hash } = serializeValue(value);
-    if (hash !== undefined && pusher.lastPushed.get(key) === hash) return { ok: true, synced: true, skipped: true };
+    if (hash !== undefined && pusher.lastPushed.get(key) === hash)
+      return { ok: true, synced: true, skipped: true };
     book.markDirty(key);
     if (!pusher.isTooLarge(key, hash)) {
       const result = await pusher.push(key, text, hash, mark);

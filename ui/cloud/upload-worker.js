@@ -6,7 +6,13 @@ self.onmessage = async ({ data: { id, url, init } }) => {
     const { bodyParts, ...rest } = init;
     const response = await fetch(url, { ...rest, body: bodyParts.join("") });
     const text = response.ok ? "" : await response.text().catch(() => "");
-    self.postMessage({ id, ok: response.ok, status: response.status, statusText: response.statusText, text });
+    self.postMessage({
+      id,
+      ok: response.ok,
+      status: response.status,
+      statusText: response.statusText,
+      text,
+    });
   } catch (e) {
     self.postMessage({ id, failed: e?.message ?? String(e) });
   }

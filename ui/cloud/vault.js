@@ -8,7 +8,14 @@ import {
   SESSION_MARKER_KEY,
   archiveKeyFor,
 } from "./keys.js";
-import { emptyRegistry, parseRegistry, pickNextAccount, publicAccounts, recordAccount, withoutAccount } from "./registry.js";
+import {
+  emptyRegistry,
+  parseRegistry,
+  pickNextAccount,
+  publicAccounts,
+  recordAccount,
+  withoutAccount,
+} from "./registry.js";
 import { isValidSession, sessionMeta, sessionText, sessionUid } from "./session-record.js";
 import { SESSION_READ_MS } from "./backend.js";
 import { withTimeout } from "./with-timeout.js";
@@ -45,7 +52,10 @@ export function createVault({ ls, active, syncNow, reload, isOnline, now = Date.
 
   /** Steps shared by archiving and activating: marker, last account, registry, this window. */
   function recordActive(meta) {
-    lsSet(SESSION_MARKER_KEY, JSON.stringify({ email: meta.email || null, uid: meta.uid, savedAt: now() }));
+    lsSet(
+      SESSION_MARKER_KEY,
+      JSON.stringify({ email: meta.email || null, uid: meta.uid, savedAt: now() }),
+    );
     lsSet(LAST_UID_KEY, meta.uid);
     saveRegistry(recordAccount(readRegistry(), meta, now()));
     active.set(meta.uid);
@@ -148,9 +158,11 @@ export function createVault({ ls, active, syncNow, reload, isOnline, now = Date.
 
   async function switchAccount(uid) {
     const registry = readRegistry();
-    if (!registry.accounts.some((a) => a.uid === uid)) return { ok: false, error: ERR_ACCOUNT_NOT_FOUND };
+    if (!registry.accounts.some((a) => a.uid === uid))
+      return { ok: false, error: ERR_ACCOUNT_NOT_FOUND };
     if (!hasValidArchive(uid)) return { ok: false, error: ERR_SESSION_GONE };
-    if (registry.activeUid === uid && sessionUid(lsGet(ACTIVE_TOKEN_KEY)) === uid) return { ok: true, same: true };
+    if (registry.activeUid === uid && sessionUid(lsGet(ACTIVE_TOKEN_KEY)) === uid)
+      return { ok: true, same: true };
     // The outgoing account keeps its latest tokens.
     switching = true;
     try {
@@ -169,7 +181,8 @@ export function createVault({ ls, active, syncNow, reload, isOnline, now = Date.
 
   async function removeAccount(uid) {
     const registry = readRegistry();
-    if (!registry.accounts.some((a) => a.uid === uid)) return { ok: false, error: ERR_ACCOUNT_NOT_FOUND };
+    if (!registry.accounts.some((a) => a.uid === uid))
+      return { ok: false, error: ERR_ACCOUNT_NOT_FOUND };
     if (uid === (registry.activeUid || active.get())) return signOut();
     saveRegistry(dropAccount(registry, uid));
     return { ok: true };
@@ -182,7 +195,10 @@ export function createVault({ ls, active, syncNow, reload, isOnline, now = Date.
     const mine = active.get();
     const entryUid = sessionUid(lsGet(ACTIVE_TOKEN_KEY));
     // Another window already moved the device to another account: this window is only stale.
-    if ((mine && registry.activeUid && registry.activeUid !== mine) || (entryUid && entryUid !== mine)) {
+    if (
+      (mine && registry.activeUid && registry.activeUid !== mine) ||
+      (entryUid && entryUid !== mine)
+    ) {
       reload();
       return;
     }

@@ -31,7 +31,8 @@ export function createWorkerSender({ makeWorker, fallback }) {
     broken = true;
     worker?.terminate?.();
     worker = null;
-    for (const request of pending.values()) fallback(request.url, request.init).then(request.resolve, request.reject);
+    for (const request of pending.values())
+      fallback(request.url, request.init).then(request.resolve, request.reject);
     pending.clear();
   }
 

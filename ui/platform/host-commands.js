@@ -14,7 +14,8 @@ async function callHost(native, name, ...args) {
 }
 
 /** "velora-yedek-2025-03-01T09-05-07.json": UTC, seconds precision, no colons. */
-export const backupFileName = (date) => `velora-yedek-${date.toISOString().slice(0, 19).replace(/:/g, "-")}.json`;
+export const backupFileName = (date) =>
+  `velora-yedek-${date.toISOString().slice(0, 19).replace(/:/g, "-")}.json`;
 
 /** The backup record of a chosen file's text, or the error shown for it. */
 export function parseBackupText(text, fileName) {
@@ -86,7 +87,8 @@ export function createHostCommands({ native, win }) {
     /** The workspace's confirmation window when the page has one, else the host's, else the browser's. */
     async confirm(opts) {
       try {
-        if (typeof win.VeloraConfirm === "function") return (await win.VeloraConfirm(opts)) === true;
+        if (typeof win.VeloraConfirm === "function")
+          return (await win.VeloraConfirm(opts)) === true;
         if (hostHas(native, "confirm")) return (await native.confirm(opts)) === true;
         return win.confirm(confirmText(opts)) === true;
       } catch {

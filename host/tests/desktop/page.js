@@ -42,15 +42,25 @@ const payload = {
 await step("pick_image", () => invoke("pick_image", {}));
 await step("export_backup", () => invoke("export_backup", { payload }));
 await step("import_backup_dialog", () => invoke("import_backup", { path: null }));
-await step("import_backup_downloads", () => invoke("import_backup", { path: fixture.downloadsBackup }));
-await step("import_backup_elsewhere", () => invoke("import_backup", { path: fixture.elsewhereBackup }));
+await step("import_backup_downloads", () =>
+  invoke("import_backup", { path: fixture.downloadsBackup }),
+);
+await step("import_backup_elsewhere", () =>
+  invoke("import_backup", { path: fixture.elsewhereBackup }),
+);
 await step("find_backups", () => invoke("find_backups", {}));
-await step("auto_backup", () => invoke("auto_backup", { payload: { ...payload, account_uid: "user-1" } }));
+await step("auto_backup", () =>
+  invoke("auto_backup", { payload: { ...payload, account_uid: "user-1" } }),
+);
 await step("open_backups_folder", () => invoke("open_backups_folder", {}));
-await step("confirm", () => invoke("confirm", { opts: { title: "Sil", message: "A", detail: "B" } }));
+await step("confirm", () =>
+  invoke("confirm", { opts: { title: "Sil", message: "A", detail: "B" } }),
+);
 await step("load_legacy", () => invoke("load_legacy", { key: "sections" }));
 await step("load_legacy_outside", () => invoke("load_legacy", { key: "../window-state" }));
-await step("save_text_file", () => invoke("save_text_file", { title: "a/b:c", text: "merhaba", ext: "md" }));
+await step("save_text_file", () =>
+  invoke("save_text_file", { title: "a/b:c", text: "merhaba", ext: "md" }),
+);
 await step("export_pdf", () =>
   invoke("export_pdf", {
     title: "Rapor: 2025/1",

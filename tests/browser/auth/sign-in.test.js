@@ -2,7 +2,14 @@
 // the code from the outbox, the empty first start, staying signed in across a reload.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { deviceState, newDevice, openApp, signInWithCode, useServerAndBrowser, waitForStart } from "../fixture.js";
+import {
+  deviceState,
+  newDevice,
+  openApp,
+  signInWithCode,
+  useServerAndBrowser,
+  waitForStart,
+} from "../fixture.js";
 
 const env = useServerAndBrowser();
 
@@ -37,10 +44,16 @@ test("before sign-in nothing is read or written; the card covers the window", as
   const state = await deviceState(page);
   assert.equal(state.signedIn, false);
   assert.deepEqual(state.keys, [], "no value in the device store");
-  assert.deepEqual(state.localKeys.filter((k) => /^velora_(meta|dirty|conflicts)/.test(k)), []);
+  assert.deepEqual(
+    state.localKeys.filter((k) => /^velora_(meta|dirty|conflicts)/.test(k)),
+    [],
+  );
   assert.deepEqual(dataRequests, []);
   assert.deepEqual(
-    await page.evaluate(() => [document.body.classList.contains("auth-locked"), document.activeElement.id]),
+    await page.evaluate(() => [
+      document.body.classList.contains("auth-locked"),
+      document.activeElement.id,
+    ]),
     [true, "auth-email"],
   );
   await context.close();
@@ -56,7 +69,11 @@ test("sign in with the code from the outbox, start empty without writing, stay s
   assert.equal(state.emptyView, true, "the empty view is shown");
   assert.equal(await page.evaluate(() => document.body.classList.contains("auth-locked")), false);
   await pastFirstFlush(page);
-  assert.deepEqual(state.keys.filter((k) => k.endsWith("/sections")), [], "no sections value on the device");
+  assert.deepEqual(
+    state.keys.filter((k) => k.endsWith("/sections")),
+    [],
+    "no sections value on the device",
+  );
   assert.deepEqual(await rows(page), [], "no row in the backend");
   assert.equal(await page.evaluate(() => localStorage.getItem("velora_last_uid")), state.uid);
 

@@ -39,7 +39,15 @@ test("startCloud publishes api, veloraAuth and supa for a browser page", async (
     loggedIn: await window.veloraAuth.isLoggedIn(),
     returned: window.__started?.api === window.api,
   }));
-  assert.deepEqual(seen, { api: "function", sameClient: true, platform: "web", pending: 0, activeUid: null, loggedIn: false, returned: true });
+  assert.deepEqual(seen, {
+    api: "function",
+    sameClient: true,
+    platform: "web",
+    pending: 0,
+    activeUid: null,
+    loggedIn: false,
+    returned: true,
+  });
   await context.close();
 });
 
@@ -50,7 +58,10 @@ test("without configuration or library nothing is published", async () => {
     [{ library: false }, "[cloud-api] supabase SDK yuklenmedi"],
   ]) {
     const { page, logs } = await openPage(context, options);
-    assert.deepEqual(await page.evaluate(() => [typeof window.api, typeof window.veloraAuth, window.__started]), ["undefined", "undefined", null]);
+    assert.deepEqual(
+      await page.evaluate(() => [typeof window.api, typeof window.veloraAuth, window.__started]),
+      ["undefined", "undefined", null],
+    );
     assert.ok(logs.includes(line), logs.join("\n"));
   }
   await context.close();
@@ -76,7 +87,7 @@ test("browser fallbacks: backup download, backup file chooser, confirmation", as
   assert.equal(text, JSON.stringify({ sections: [{ id: "s" }] }, null, 2));
 
   const cases = [
-    ["\uFEFF{\"sections\":[]}", { ok: true, data: { sections: [] }, fileName: "b.json" }],
+    ['\uFEFF{"sections":[]}', { ok: true, data: { sections: [] }, fileName: "b.json" }],
     ["{broken", /^Gecersiz yedek: /],
   ];
   for (const [content, want] of cases) {
@@ -86,7 +97,11 @@ test("browser fallbacks: backup download, backup file chooser, confirmation", as
         window.__import = window.api.importBackup();
       }),
     ]);
-    await chooser.setFiles({ name: "b.json", mimeType: "application/json", buffer: Buffer.from(content) });
+    await chooser.setFiles({
+      name: "b.json",
+      mimeType: "application/json",
+      buffer: Buffer.from(content),
+    });
     const got = await page.evaluate(() => window.__import);
     if (want instanceof RegExp) {
       assert.equal(got.ok, false);
@@ -95,14 +110,25 @@ test("browser fallbacks: backup download, backup file chooser, confirmation", as
   }
 
   assert.deepEqual(
-    await page.evaluate(async () => [await window.api.findBackups(), await window.api.autoBackup({}), await window.api.openBackupsFolder()]),
-    [{ ok: true, backups: [] }, { ok: false, unsupported: true }, { ok: false, unsupported: true }],
+    await page.evaluate(async () => [
+      await window.api.findBackups(),
+      await window.api.autoBackup({}),
+      await window.api.openBackupsFolder(),
+    ]),
+    [
+      { ok: true, backups: [] },
+      { ok: false, unsupported: true },
+      { ok: false, unsupported: true },
+    ],
   );
 
   // The workspace publishes its confirmation window after the facade exists.
   const answers = await page.evaluate(async () => {
     window.VeloraConfirm = async (opts) => opts.title === "evet";
-    return [await window.api.confirm({ title: "evet" }), await window.api.confirm({ title: "hayir" })];
+    return [
+      await window.api.confirm({ title: "evet" }),
+      await window.api.confirm({ title: "hayir" }),
+    ];
   });
   assert.deepEqual(answers, [true, false]);
   page.once("dialog", (d) => {
@@ -125,8 +151,15 @@ test("another window storing a session of another account reloads this window", 
   const { page: second } = await openPage(context);
   const loadedAt = await first.evaluate(() => window.__loadedAt);
   const session = (uid) =>
-    JSON.stringify({ access_token: `t-${uid}`, refresh_token: "r", user: { id: uid, email: `${uid}@x.tr` } });
-  await second.evaluate((text) => localStorage.setItem("velora_auth_active_token", text), session("B"));
+    JSON.stringify({
+      access_token: `t-${uid}`,
+      refresh_token: "r",
+      user: { id: uid, email: `${uid}@x.tr` },
+    });
+  await second.evaluate(
+    (text) => localStorage.setItem("velora_auth_active_token", text),
+    session("B"),
+  );
   await first.waitForFunction((t) => window.__loadedAt !== t && "__started" in window, loadedAt);
   await context.close();
 });

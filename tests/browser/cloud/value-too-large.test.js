@@ -20,13 +20,21 @@ const pageHtml = (key) => `<!doctype html>
 
 test("a value too large for the backend raises velora:value-too-large once per value", async () => {
   const context = await env.browser.newContext();
-  const page = await openServedPage(await context.newPage(), env.server, "__cloud.html", pageHtml(env.server.publishableKey));
+  const page = await openServedPage(
+    await context.newPage(),
+    env.server,
+    "__cloud.html",
+    pageHtml(env.server.publishableKey),
+  );
   await page.waitForFunction(() => "__started" in window);
 
   const email = `browser-${process.pid}@example.com`;
   assert.deepEqual(await page.evaluate((e) => window.veloraAuth.sendOtp(e), email), { ok: true });
   const code = await waitForCode(env.server.dataDir, email);
-  const verified = await page.evaluate(([e, c]) => window.veloraAuth.verifyOtp(e, c).then((r) => r.ok), [email, code]);
+  const verified = await page.evaluate(
+    ([e, c]) => window.veloraAuth.verifyOtp(e, c).then((r) => r.ok),
+    [email, code],
+  );
   assert.equal(verified, true);
   assert.ok(await page.evaluate(() => window.veloraAuth.getActiveUid()));
 

@@ -108,10 +108,9 @@ test("the worker runs in Chromium on the files read back from the cache", async 
     const readyMessage = await ready;
     const audio = new Float32Array(2 * 16000).map((_, i) => 0.2 * Math.sin(i / 10));
     const done = reply("result");
-    worker.postMessage(
-      { type: "transcribe", id: 1, audio, lang: "en", mode: "auto", beam: 4 },
-      [audio.buffer],
-    );
+    worker.postMessage({ type: "transcribe", id: 1, audio, lang: "en", mode: "auto", beam: 4 }, [
+      audio.buffer,
+    ]);
     const resultMessage = await done;
     worker.terminate();
     return { readyMessage, resultMessage, transferred: files.pass.byteLength, replies };

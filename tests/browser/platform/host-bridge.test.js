@@ -21,12 +21,18 @@ test("with a shell: the bridge is built and the memory level follows idleness an
   await page.goto(`${env.server.url}/`);
   await waitForStart(page);
   const memoryCalls = () =>
-    page.evaluate(() => window.__hostCalls.filter(([c]) => c === "set_memory_level").map(([, a]) => a.low));
+    page.evaluate(() =>
+      window.__hostCalls.filter(([c]) => c === "set_memory_level").map(([, a]) => a.low),
+    );
   assert.deepEqual(
     await page.evaluate(() => [typeof window.veloraNative.setMemoryLevel, window.api.platform]),
     ["function", "desktop"],
   );
-  await page.waitForFunction(() => window.__hostCalls.some(([c]) => c === "set_memory_level"), null, { timeout: 8000 });
+  await page.waitForFunction(
+    () => window.__hostCalls.some(([c]) => c === "set_memory_level"),
+    null,
+    { timeout: 8000 },
+  );
   assert.deepEqual(await memoryCalls(), [true], "low after an idle start");
   await page.mouse.move(200, 200);
   await page.mouse.move(220, 230);
@@ -40,6 +46,9 @@ test("without a shell there is no bridge and no host command is tried", async ()
   const page = await context.newPage();
   await page.goto(`${env.server.url}/`);
   await waitForStart(page);
-  assert.deepEqual(await page.evaluate(() => [window.veloraNative, window.api.platform]), [null, "web"]);
+  assert.deepEqual(await page.evaluate(() => [window.veloraNative, window.api.platform]), [
+    null,
+    "web",
+  ]);
   await context.close();
 });

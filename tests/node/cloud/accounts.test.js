@@ -17,7 +17,13 @@ test("two accounts are kept apart through switch, removal and sign-out", async (
   const uidB = w.veloraAuth.getActiveUid();
   assert.notEqual(uidA, uidB);
   assert.equal(w.veloraAuth.hasMultipleAccounts(), true);
-  assert.deepEqual(w.veloraAuth.listAccounts().map((a) => [a.email, a.active]), [[emailB, true], [emailA, false]]);
+  assert.deepEqual(
+    w.veloraAuth.listAccounts().map((a) => [a.email, a.active]),
+    [
+      [emailB, true],
+      [emailA, false],
+    ],
+  );
   assert.equal(await w.api.load("sections"), null, "B starts empty");
 
   assert.deepEqual(await w.veloraAuth.switchAccount(uidA), { ok: true });
@@ -28,7 +34,10 @@ test("two accounts are kept apart through switch, removal and sign-out", async (
 
   assert.deepEqual(await onA.veloraAuth.removeAccount(uidB), { ok: true });
   assert.equal(onA.page.reloads, 0);
-  assert.deepEqual(onA.veloraAuth.listAccounts().map((a) => a.uid), [uidA]);
+  assert.deepEqual(
+    onA.veloraAuth.listAccounts().map((a) => a.uid),
+    [uidA],
+  );
 
   assert.deepEqual(await onA.veloraAuth.signOut(), { ok: true });
   assert.equal(onA.page.reloads, 1);
@@ -36,7 +45,11 @@ test("two accounts are kept apart through switch, removal and sign-out", async (
   assert.equal(signedOut.veloraAuth.getActiveUid(), null);
   assert.equal(await signedOut.veloraAuth.isLoggedIn(), false);
   assert.deepEqual(signedOut.veloraAuth.listAccounts(), []);
-  assert.deepEqual(await signedOut.device.rawLocalGet(`u/${uidA}/sections`), { sections: ["A"] }, "notes stay on the device");
+  assert.deepEqual(
+    await signedOut.device.rawLocalGet(`u/${uidA}/sections`),
+    { sections: ["A"] },
+    "notes stay on the device",
+  );
 
   await signInByCode(signedOut, bed.server, emailA);
   assert.deepEqual(await signedOut.api.load("sections"), { sections: ["A"] });

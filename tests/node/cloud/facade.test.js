@@ -45,23 +45,37 @@ test("a signed-in code makes the account active, archived and listed", async () 
 });
 
 test("a saved value reaches another device; an unchanged value is not sent again", async () => {
-  const { device: d1, win: w1, email } = await signedInWindow();
+  const { device: d1, win: w1 } = await signedInWindow();
   const value = notes("Genel", "Okul");
   assert.deepEqual(await w1.api.save("sections", value), { ok: true, synced: true });
-  assert.deepEqual(await w1.api.save("sections", notes("Genel", "Okul")), { ok: true, synced: true, skipped: true });
+  assert.deepEqual(await w1.api.save("sections", notes("Genel", "Okul")), {
+    ok: true,
+    synced: true,
+    skipped: true,
+  });
   assert.equal(d1.net.upserts().length, 1);
   assert.equal(w1.api.getPendingSyncCount(), 0);
 
   const { win: w2 } = await secondDevice(w1);
   assert.deepEqual(await w2.api.load("sections"), value);
-  assert.equal(meta(w2, "sections").cloudUpdatedAt, meta(w1, "sections").cloudUpdatedAt, "updated_at is kept to the ms");
-  assert.deepEqual(await w2.scope.localGet("sections"), value, "the backend value is on the second device now");
+  assert.equal(
+    meta(w2, "sections").cloudUpdatedAt,
+    meta(w1, "sections").cloudUpdatedAt,
+    "updated_at is kept to the ms",
+  );
+  assert.deepEqual(
+    await w2.scope.localGet("sections"),
+    value,
+    "the backend value is on the second device now",
+  );
   assert.deepEqual(w2.api.getConflicts(), []);
 });
 
 test("a value changed in place after a push is sent again, as the row record's JSON", async () => {
   const { device: d, win } = await signedInWindow();
-  const value = { sections: [{ id: "s0", name: "Genel", items: [{ id: "i0", content: "<p>a</p>" }] }] };
+  const value = {
+    sections: [{ id: "s0", name: "Genel", items: [{ id: "i0", content: "<p>a</p>" }] }],
+  };
   assert.deepEqual(await win.api.save("sections", value), { ok: true, synced: true });
   value.sections[0].items[0].content += "<p>düzenleme</p>";
   assert.deepEqual(await win.api.save("sections", value), { ok: true, synced: true });
@@ -76,7 +90,11 @@ test("a value changed in place after a push is sent again, as the row record's J
 test("a value saved while signed out stays local and is never pushed", async () => {
   const d = bed.device();
   const win = openWindow(d, bed.server);
-  assert.deepEqual(await win.api.save("sections", notes()), { ok: true, synced: false, noUser: true });
+  assert.deepEqual(await win.api.save("sections", notes()), {
+    ok: true,
+    synced: false,
+    noUser: true,
+  });
   assert.deepEqual(await win.scope.localGet("sections"), notes());
   assert.equal(d.storage.getItem("velora_dirty_keys:anon"), null);
   await signInByCode(win, bed.server, newEmail());
@@ -94,17 +112,28 @@ test("settings stay on the device", async () => {
   await win.api.syncNow();
   assert.equal(win.api.getPendingSyncCount(), 0);
   assert.equal(d.net.upserts().length, 0);
-  assert.deepEqual(await win.api.saveLocal("settings", { theme: "dark" }), { ok: true, local: true });
+  assert.deepEqual(await win.api.saveLocal("settings", { theme: "dark" }), {
+    ok: true,
+    local: true,
+  });
   assert.equal(win.api.getPendingSyncCount(), 0);
 });
 
 test("saved offline, the value is pending until a flush pushes it", async () => {
-  const { device: d, win, email } = await signedInWindow();
+  const { device: d, win } = await signedInWindow();
   d.net.online = false;
-  assert.deepEqual(await win.api.save("sections", notes("Çevrimdışı")), { ok: true, synced: false, pending: true });
+  assert.deepEqual(await win.api.save("sections", notes("Çevrimdışı")), {
+    ok: true,
+    synced: false,
+    pending: true,
+  });
   assert.equal(win.api.getPendingSyncCount(), 1);
   assert.equal(win.page.retries, 1, "a retry is scheduled");
-  assert.deepEqual(await win.api.load("sections"), notes("Çevrimdışı"), "offline, the device copy is used");
+  assert.deepEqual(
+    await win.api.load("sections"),
+    notes("Çevrimdışı"),
+    "offline, the device copy is used",
+  );
   await win.api.syncNow();
   assert.equal(win.api.getPendingSyncCount(), 1);
   d.net.online = true;
@@ -128,7 +157,7 @@ test("a pending local value wins over a newer row: kept by load, pushed by the f
     ["local change after the other device's push", "local-newer"],
     ["local change before the other device's push", "local-dirty"],
   ]) {
-    const { win: w1, email } = await signedInWindow();
+    const { win: w1 } = await signedInWindow();
     await w1.api.save("sections", notes("v1"));
     const { win: w2 } = await secondDevice(w1);
     await w2.api.load("sections");
@@ -142,11 +171,18 @@ test("a pending local value wins over a newer row: kept by load, pushed by the f
     const metaBefore = meta(w1, "sections");
     assert.deepEqual(await w1.api.load("sections"), notes("mine"), order);
     assert.deepEqual(meta(w1, "sections"), metaBefore, "the meta record is untouched");
-    assert.deepEqual(w1.api.getConflicts().map((c) => [c.key, c.direction]), [["sections", direction]], order);
+    assert.deepEqual(
+      w1.api.getConflicts().map((c) => [c.key, c.direction]),
+      [["sections", direction]],
+      order,
+    );
 
     await w1.api.syncNow();
     const [, wins] = w1.api.getConflicts();
-    assert.deepEqual([wins.direction, wins.detail], ["local-wins", "baska cihazdan gelen surum ezildi"]);
+    assert.deepEqual(
+      [wins.direction, wins.detail],
+      ["local-wins", "baska cihazdan gelen surum ezildi"],
+    );
     assert.deepEqual(await w2.api.load("sections"), notes("mine"), order);
     const [seen] = w2.api.getConflicts();
     assert.deepEqual([seen.direction, seen.detail], ["cloud-newer", "bulut surumu yerele yazildi"]);
@@ -154,7 +190,7 @@ test("a pending local value wins over a newer row: kept by load, pushed by the f
 });
 
 test("a clean key is replaced only when the row changed", async () => {
-  const { win: w1, email } = await signedInWindow();
+  const { win: w1 } = await signedInWindow();
   await w1.api.save("trash", [{ id: "a" }]);
   // The device copy differs, but the row is the one this device last wrote: nothing is rewritten.
   await w1.device.rawLocalSet(w1.scope.nsKey("trash"), [{ id: "device" }]);
@@ -184,7 +220,7 @@ test("a failed push stops the flush there; later keys stay pending in order", as
 });
 
 test("a value saved while an earlier push of the key is on its way stays pending if its own push fails", async () => {
-  const { device: d, win, email } = await signedInWindow();
+  const { device: d, win } = await signedInWindow();
   const release = d.net.hold();
   const first = win.api.save("sections", notes("first"));
   await new Promise((r) => setTimeout(r, 20));

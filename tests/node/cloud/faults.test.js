@@ -32,7 +32,11 @@ test("after another window switched the shared session, this window's keys stay 
   const seesB = await observer(second);
   assert.equal(first.veloraAuth.getActiveUid(), uidA, "the first window still runs for A");
 
-  assert.deepEqual(await first.api.save("sections", notes("A2")), { ok: true, synced: false, pending: true });
+  assert.deepEqual(await first.api.save("sections", notes("A2")), {
+    ok: true,
+    synced: false,
+    pending: true,
+  });
   await first.api.syncNow();
   assert.deepEqual(first.book.getDirtyKeys(), ["sections"]);
   assert.deepEqual(await first.api.load("sections"), notes("A2"), "the device copy stands");
@@ -97,13 +101,24 @@ test("a value too large for the backend is reported once per value and does not 
     assert.deepEqual(win.page.tooLarge, ["sections"], "reported once");
     assert.equal(bigUploads(), 1, "the refused value is not sent again");
 
-    assert.deepEqual(await win.api.save("sections", big("a")), { ok: true, synced: false, pending: true });
+    assert.deepEqual(await win.api.save("sections", big("a")), {
+      ok: true,
+      synced: false,
+      pending: true,
+    });
     assert.equal(bigUploads(), 1);
-    assert.deepEqual(await win.api.save("sections", big("b")), { ok: true, synced: false, pending: true });
+    assert.deepEqual(await win.api.save("sections", big("b")), {
+      ok: true,
+      synced: false,
+      pending: true,
+    });
     assert.deepEqual(win.page.tooLarge, ["sections", "sections"], "a new value is reported again");
     assert.deepEqual(await win.scope.localGet("sections"), big("b"), "the device copy stands");
 
-    assert.deepEqual(await win.api.save("sections", notes("small again")), { ok: true, synced: true });
+    assert.deepEqual(await win.api.save("sections", notes("small again")), {
+      ok: true,
+      synced: true,
+    });
     assert.deepEqual(win.book.getDirtyKeys(), []);
   } finally {
     await small.stop();

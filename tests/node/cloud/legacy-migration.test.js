@@ -4,17 +4,29 @@ import assert from "node:assert/strict";
 import { IDBFactory } from "fake-indexeddb";
 import { createDeviceStore } from "../../../ui/cloud/device-store.js";
 import { createLocalStorage } from "../../../ui/cloud/local-storage.js";
-import { legacyBookkeepingCopies, migrateLegacyLocalData } from "../../../ui/cloud/legacy-migration.js";
+import {
+  legacyBookkeepingCopies,
+  migrateLegacyLocalData,
+} from "../../../ui/cloud/legacy-migration.js";
 import { MemoryStorage } from "./support/memory-storage.js";
 
 function device() {
   const storage = new MemoryStorage();
   const factory = new IDBFactory();
-  return { storage, ls: createLocalStorage(() => storage), store: createDeviceStore(() => factory) };
+  return {
+    storage,
+    ls: createLocalStorage(() => storage),
+    store: createDeviceStore(() => factory),
+  };
 }
 
 test("old bookkeeping maps onto the account's scoped keys", () => {
-  const keys = ["velora_meta_sections", "velora_meta_u/B/sections", "velora_meta_trash", "velora_lang"];
+  const keys = [
+    "velora_meta_sections",
+    "velora_meta_u/B/sections",
+    "velora_meta_trash",
+    "velora_lang",
+  ];
   assert.deepEqual(legacyBookkeepingCopies(keys, "A"), [
     ["velora_meta_sections", "velora_meta_u/A/sections"],
     ["velora_meta_trash", "velora_meta_u/A/trash"],
@@ -54,9 +66,20 @@ test("the first account gets the legacy data once; a later account gets none", a
 
   await migrateLegacyLocalData({ ls, device: store, uid: "A", lastUidAtStart: null });
   assert.deepEqual(await store.rawLocalGet("u/A/sections"), { sections: ["old"] });
-  assert.deepEqual(await store.rawLocalGet("u/A/trash"), [{ id: "mine" }], "an existing value is never replaced");
-  assert.deepEqual(await store.rawLocalGet("sections"), { sections: ["old"] }, "legacy entries stay");
-  assert.equal(storage.getItem("velora_meta_u/A/sections"), '{"localUpdatedAt":5,"cloudUpdatedAt":4}');
+  assert.deepEqual(
+    await store.rawLocalGet("u/A/trash"),
+    [{ id: "mine" }],
+    "an existing value is never replaced",
+  );
+  assert.deepEqual(
+    await store.rawLocalGet("sections"),
+    { sections: ["old"] },
+    "legacy entries stay",
+  );
+  assert.equal(
+    storage.getItem("velora_meta_u/A/sections"),
+    '{"localUpdatedAt":5,"cloudUpdatedAt":4}',
+  );
   assert.equal(storage.getItem("velora_dirty_keys:A"), '["sections"]');
   assert.equal(storage.getItem("velora_conflicts:A"), null, "an empty source is not copied");
   assert.equal(storage.getItem("velora_legacy_owner"), "A");

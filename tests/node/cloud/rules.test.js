@@ -24,28 +24,47 @@ test("quickHash: djb2-xor over UTF-16 code units, base 36, then the length", () 
     ['{"sections":[]}', "f8tzt1:15"],
     ["x".repeat(1000), "6zcirp:1000"],
   ];
-  for (const [text, want] of cases) assert.equal(quickHash(text), want, JSON.stringify(text.slice(0, 10)));
+  for (const [text, want] of cases)
+    assert.equal(quickHash(text), want, JSON.stringify(text.slice(0, 10)));
 });
 
 test("serializeValue gives compact JSON in the value's own member order and its hash; unserialisable values have neither", () => {
-  assert.deepEqual(serializeValue({ sections: [] }), { text: '{"sections":[]}', hash: "f8tzt1:15" });
+  assert.deepEqual(serializeValue({ sections: [] }), {
+    text: '{"sections":[]}',
+    hash: "f8tzt1:15",
+  });
   assert.notEqual(serializeValue({ a: 1, b: 2 }).hash, serializeValue({ b: 2, a: 1 }).hash);
   const cyclic = {};
   cyclic.self = cyclic;
-  for (const value of [cyclic, 10n, undefined]) assert.deepEqual(serializeValue(value), { text: undefined, hash: undefined });
+  for (const value of [cyclic, 10n, undefined])
+    assert.deepEqual(serializeValue(value), { text: undefined, hash: undefined });
 });
 
 test("the upsert body is the row record's compact JSON, byte for byte", () => {
-  const values = [{ sections: [{ id: "s", name: "Ders \"1\"\n", items: [{ content: "<p>ğüşİ 😀</p>" }] }] }, [], null, "x"];
+  const values = [
+    { sections: [{ id: "s", name: 'Ders "1"\n', items: [{ content: "<p>ğüşİ 😀</p>" }] }] },
+    [],
+    null,
+    "x",
+  ];
   for (const value of values) {
-    const row = { user_id: "u-1", key: "sec\"tions", value, updated_at: "2026-01-02T03:04:05.006Z" };
-    const body = upsertBodyParts(row.user_id, row.key, serializeValue(value).text, row.updated_at).join("");
+    const row = { user_id: "u-1", key: 'sec"tions', value, updated_at: "2026-01-02T03:04:05.006Z" };
+    const body = upsertBodyParts(
+      row.user_id,
+      row.key,
+      serializeValue(value).text,
+      row.updated_at,
+    ).join("");
     assert.equal(body, JSON.stringify(row));
   }
 });
 
 test("an upsert goes to the table's address with the key and token of this window's account only", async () => {
-  const sessionOf = (id) => ({ auth: { getSession: async () => ({ data: { session: { user: { id }, access_token: `t-${id}` } } }) } });
+  const sessionOf = (id) => ({
+    auth: {
+      getSession: async () => ({ data: { session: { user: { id }, access_token: `t-${id}` } } }),
+    },
+  });
   for (const [supabaseUrl, sessionUser, sent] of [
     ["http://h:1", "A", "http://h:1/rest/v1/kv_store?on_conflict=user_id%2Ckey"],
     ["http://h:1//", "A", "http://h:1/rest/v1/kv_store?on_conflict=user_id%2Ckey"],
@@ -53,7 +72,12 @@ test("an upsert goes to the table's address with the key and token of this windo
   ]) {
     const calls = [];
     const send = async (url, init) => (calls.push([url, init]), { ok: true });
-    const rows = createRows({ client: sessionOf(sessionUser), getUid: () => "A", config: { supabaseUrl, supabaseKey: "pk" }, send });
+    const rows = createRows({
+      client: sessionOf(sessionUser),
+      getUid: () => "A",
+      config: { supabaseUrl, supabaseKey: "pk" },
+      send,
+    });
     const result = await rows.upsert("sections", "[]", "2026-01-02T03:04:05.006Z");
     if (!sent) {
       assert.deepEqual([result.error.message, calls.length], ["account-mismatch", 0]);
@@ -61,7 +85,10 @@ test("an upsert goes to the table's address with the key and token of this windo
     }
     assert.deepEqual(result, { ok: true });
     assert.equal(calls[0][0], sent);
-    assert.deepEqual([calls[0][1].headers.apikey, calls[0][1].headers.Authorization], ["pk", "Bearer t-A"]);
+    assert.deepEqual(
+      [calls[0][1].headers.apikey, calls[0][1].headers.Authorization],
+      ["pk", "Bearer t-A"],
+    );
   }
 });
 
@@ -94,7 +121,11 @@ test("meta records read unreadable fields as 0 and keep unknown fields", () => {
 function bookFor(uid) {
   const storage = new MemoryStorage();
   let clock = 1000;
-  const book = createBookkeeping(createLocalStorage(() => storage), () => uid, () => clock++);
+  const book = createBookkeeping(
+    createLocalStorage(() => storage),
+    () => uid,
+    () => clock++,
+  );
   return { storage, book };
 }
 
@@ -115,7 +146,8 @@ test("dirty list keeps first-marked order without duplicates", () => {
 
 test("conflict log keeps the newest 50 entries in order", () => {
   const { storage, book } = bookFor("A");
-  for (let i = 1; i <= CONFLICT_LOG_LIMIT + 1; i++) book.logConflict(`k${i}`, "local-wins", i % 2 ? "d" : undefined);
+  for (let i = 1; i <= CONFLICT_LOG_LIMIT + 1; i++)
+    book.logConflict(`k${i}`, "local-wins", i % 2 ? "d" : undefined);
   const log = book.getConflictLog();
   assert.equal(log.length, 50);
   assert.equal(log[0].key, "k2");

@@ -5,7 +5,10 @@ import { createActiveAccount } from "../../../ui/cloud/active-account.js";
 import { createLocalStorage } from "../../../ui/cloud/local-storage.js";
 import { createVault } from "../../../ui/cloud/vault.js";
 import { createAuthStorage } from "../../../ui/cloud/auth-storage.js";
-import { migrateLegacyAuthToken, legacySessionCandidates } from "../../../ui/cloud/legacy-session.js";
+import {
+  migrateLegacyAuthToken,
+  legacySessionCandidates,
+} from "../../../ui/cloud/legacy-session.js";
 import { sessionMeta } from "../../../ui/cloud/session-record.js";
 import { pickNextAccount, publicAccounts } from "../../../ui/cloud/registry.js";
 import { MemoryStorage } from "./support/memory-storage.js";
@@ -40,14 +43,27 @@ function signIn(ctx, ...uids) {
 
 test("account summary of a session", () => {
   const cases = [
-    [{ id: "1", email: "ali@x.tr", user_metadata: { full_name: "Ali Veli", avatar_url: "a.png" }, app_metadata: { provider: "google" } },
-      { uid: "1", email: "ali@x.tr", name: "Ali Veli", avatarUrl: "a.png", provider: "google" }],
-    [{ id: "2", email: "ayse@x.tr", user_metadata: { name: "Ayşe", picture: "p.png" } },
-      { uid: "2", email: "ayse@x.tr", name: "Ayşe", avatarUrl: "p.png", provider: null }],
-    [{ id: "3", email: "can@x.tr" }, { uid: "3", email: "can@x.tr", name: "can", avatarUrl: null, provider: null }],
+    [
+      {
+        id: "1",
+        email: "ali@x.tr",
+        user_metadata: { full_name: "Ali Veli", avatar_url: "a.png" },
+        app_metadata: { provider: "google" },
+      },
+      { uid: "1", email: "ali@x.tr", name: "Ali Veli", avatarUrl: "a.png", provider: "google" },
+    ],
+    [
+      { id: "2", email: "ayse@x.tr", user_metadata: { name: "Ayşe", picture: "p.png" } },
+      { uid: "2", email: "ayse@x.tr", name: "Ayşe", avatarUrl: "p.png", provider: null },
+    ],
+    [
+      { id: "3", email: "can@x.tr" },
+      { uid: "3", email: "can@x.tr", name: "can", avatarUrl: null, provider: null },
+    ],
     [{ id: "4" }, { uid: "4", email: "", name: "", avatarUrl: null, provider: null }],
   ];
-  for (const [user, want] of cases) assert.deepEqual(sessionMeta({ access_token: "t", user }), want);
+  for (const [user, want] of cases)
+    assert.deepEqual(sessionMeta({ access_token: "t", user }), want);
 });
 
 test("the storage adapter keeps the client's items apart and archives every stored session", () => {
@@ -90,10 +106,17 @@ test("start-up takes the stored active session, else the most recently used acco
   const fresh = setup({ storage: ctx.storage });
   ctx.storage.setItem("velora_account_token_A", "broken");
   ctx.storage.removeItem("velora_auth_active_token");
-  assert.equal(fresh.vault.resolveInitialActiveUid(), "B", "an account without a valid archive is skipped");
+  assert.equal(
+    fresh.vault.resolveInitialActiveUid(),
+    "B",
+    "an account without a valid archive is skipped",
+  );
 
   const none = setup();
-  none.storage.setItem("velora_accounts_v1", JSON.stringify({ version: 1, activeUid: "X", accounts: [{ uid: "X" }] }));
+  none.storage.setItem(
+    "velora_accounts_v1",
+    JSON.stringify({ version: 1, activeUid: "X", accounts: [{ uid: "X" }] }),
+  );
   assert.equal(none.vault.resolveInitialActiveUid(), null);
   assert.equal(none.registry().activeUid, null);
 });
@@ -107,17 +130,36 @@ test("the next account is the most recently used one with a session; ties keep r
       { uid: "D", lastUsedAt: 20 },
     ],
   };
-  assert.equal(pickNextAccount(registry, (uid) => uid !== "D"), "B");
-  assert.equal(pickNextAccount(registry, () => false), null);
+  assert.equal(
+    pickNextAccount(registry, (uid) => uid !== "D"),
+    "B",
+  );
+  assert.equal(
+    pickNextAccount(registry, () => false),
+    null,
+  );
   const listed = publicAccounts({ activeUid: "A", ...registry }, (uid) => uid !== "D", null);
-  assert.deepEqual(listed.map((a) => [a.uid, a.active]), [["A", true], ["B", false], ["C", false]]);
-  assert.deepEqual(publicAccounts({ activeUid: "A", ...registry }, () => true, "C").map((a) => a.uid), ["C", "D", "B", "A"]);
+  assert.deepEqual(
+    listed.map((a) => [a.uid, a.active]),
+    [
+      ["A", true],
+      ["B", false],
+      ["C", false],
+    ],
+  );
+  assert.deepEqual(
+    publicAccounts({ activeUid: "A", ...registry }, () => true, "C").map((a) => a.uid),
+    ["C", "D", "B", "A"],
+  );
 });
 
 test("switching archives the outgoing session, activates the target and reloads", async () => {
   const ctx = setup();
   signIn(ctx, "A", "B");
-  assert.deepEqual(await ctx.vault.switchAccount("nobody"), { ok: false, error: "Hesap bulunamadı." });
+  assert.deepEqual(await ctx.vault.switchAccount("nobody"), {
+    ok: false,
+    error: "Hesap bulunamadı.",
+  });
   assert.deepEqual(await ctx.vault.switchAccount("B"), { ok: true, same: true });
   assert.equal(ctx.state.reloads, 0);
   assert.deepEqual(await ctx.vault.switchAccount("A"), { ok: true });
@@ -131,7 +173,10 @@ test("switching archives the outgoing session, activates the target and reloads"
     ok: false,
     error: "Bu hesabın oturumu bulunamadı. Yeniden giriş yapman gerekiyor.",
   });
-  assert.deepEqual(ctx.vault.listAccounts().map((a) => a.uid), ["A"]);
+  assert.deepEqual(
+    ctx.vault.listAccounts().map((a) => a.uid),
+    ["A"],
+  );
 });
 
 test("removing another account forgets its session only; removing the active one signs out", async () => {
@@ -141,7 +186,10 @@ test("removing another account forgets its session only; removing the active one
   assert.deepEqual(await ctx.vault.removeAccount("B"), { ok: true });
   assert.equal(ctx.state.reloads, 0);
   assert.equal(ctx.storage.getItem("velora_account_token_B"), null);
-  assert.deepEqual(ctx.registry().accounts.map((a) => a.uid), ["A"]);
+  assert.deepEqual(
+    ctx.registry().accounts.map((a) => a.uid),
+    ["A"],
+  );
   assert.equal(ctx.active.get(), "A");
   assert.deepEqual(await ctx.vault.removeAccount("B"), { ok: false, error: "Hesap bulunamadı." });
 
@@ -159,7 +207,10 @@ test("signing out of A opens B; signing out of the last account leaves nobody", 
   assert.equal(ctx.active.get(), "B");
   assert.equal(ctx.storage.getItem("velora_auth_active_token"), sessionText("B"));
   assert.equal(ctx.storage.getItem("velora_account_token_A"), null);
-  assert.deepEqual(ctx.registry().accounts.map((a) => a.uid), ["B"]);
+  assert.deepEqual(
+    ctx.registry().accounts.map((a) => a.uid),
+    ["B"],
+  );
   assert.equal(ctx.registry().activeUid, "B");
 
   const next = setup({ storage: ctx.storage, online: false });
@@ -169,7 +220,12 @@ test("signing out of A opens B; signing out of the last account leaves nobody", 
   assert.equal(next.active.get(), null);
   assert.equal(next.registry().activeUid, null);
   assert.deepEqual(next.registry().accounts, []);
-  for (const key of ["velora_auth_active_token", "velora_session", "velora_last_uid", "velora_account_token_B"]) {
+  for (const key of [
+    "velora_auth_active_token",
+    "velora_session",
+    "velora_last_uid",
+    "velora_account_token_B",
+  ]) {
     assert.equal(next.storage.getItem(key), null, key);
   }
 });
@@ -262,15 +318,19 @@ test("the logged-in test trusts a stored session offline", async () => {
   signIn(ctx, "A");
   assert.equal(await ctx.vault.isLoggedIn(), true);
   ctx.state.online = true;
-  assert.equal(await ctx.vault.isLoggedIn(), true, "a stored session survives an unreachable backend");
+  assert.equal(
+    await ctx.vault.isLoggedIn(),
+    true,
+    "a stored session survives an unreachable backend",
+  );
 });
 
 test("the legacy single session moves into the vault once, from the preferred key first", () => {
   const url = "https://abcd.example.co";
-  assert.deepEqual(legacySessionCandidates(["x", "velora_auth_aux:sb-auth-token", "my-auth-token"], url), [
-    "sb-abcd-auth-token",
-    "my-auth-token",
-  ]);
+  assert.deepEqual(
+    legacySessionCandidates(["x", "velora_auth_aux:sb-auth-token", "my-auth-token"], url),
+    ["sb-abcd-auth-token", "my-auth-token"],
+  );
   assert.deepEqual(legacySessionCandidates(["supabase.auth.token", "sb-abcd-auth-token"], url), [
     "supabase.auth.token",
     "sb-abcd-auth-token",
@@ -286,6 +346,10 @@ test("the legacy single session moves into the vault once, from the preferred ke
   assert.equal(ctx.active.get(), "A");
 
   ctx.storage.setItem("sb-abcd-auth-token", sessionText("B"));
-  assert.equal(migrateLegacyAuthToken(ctx.ls, url, ctx.vault.archiveSession), false, "only while the entry is empty");
+  assert.equal(
+    migrateLegacyAuthToken(ctx.ls, url, ctx.vault.archiveSession),
+    false,
+    "only while the entry is empty",
+  );
   assert.equal(ctx.storage.getItem("sb-abcd-auth-token"), sessionText("B"));
 });

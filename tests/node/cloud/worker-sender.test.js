@@ -7,7 +7,10 @@ import { createServer } from "node:http";
 import { sendWithFetch } from "../../../ui/cloud/rows.js";
 import { createWorkerSender } from "../../../ui/cloud/worker-sender.js";
 
-const workerSource = readFileSync(new URL("../../../ui/cloud/upload-worker.js", import.meta.url), "utf8");
+const workerSource = readFileSync(
+  new URL("../../../ui/cloud/upload-worker.js", import.meta.url),
+  "utf8",
+);
 
 let server;
 let base;
@@ -47,37 +50,62 @@ function scriptWorker() {
   return worker;
 }
 
-const init = (body) => ({ method: "POST", headers: { Prefer: "resolution=merge-duplicates" }, bodyParts: ["[", body, "]"] });
+const init = (body) => ({
+  method: "POST",
+  headers: { Prefer: "resolution=merge-duplicates" },
+  bodyParts: ["[", body, "]"],
+});
 
 test("an upload through the worker arrives as given and reports the answer; a refusal keeps its text", async () => {
-  const send = createWorkerSender({ makeWorker: scriptWorker, fallback: () => assert.fail("no fallback") });
+  const send = createWorkerSender({
+    makeWorker: scriptWorker,
+    fallback: () => assert.fail("no fallback"),
+  });
   const body = JSON.stringify({ value: "ğüşİ 😀".repeat(1000) });
   const ok = await send(`${base}/rows`, init(body));
   assert.deepEqual([ok.ok, ok.status], [true, 201]);
-  assert.deepEqual(received.at(-1), { url: "/rows", prefer: "resolution=merge-duplicates", body: `[${body}]` });
+  assert.deepEqual(received.at(-1), {
+    url: "/rows",
+    prefer: "resolution=merge-duplicates",
+    body: `[${body}]`,
+  });
   const refused = await send(`${base}/too-large`, init("{}"));
   assert.deepEqual([refused.ok, refused.status], [false, 413]);
   assert.deepEqual(JSON.parse(await refused.text()), { message: "Payload too large" });
 });
 
 test("an upload that cannot reach the server rejects as fetch does", async () => {
-  const send = createWorkerSender({ makeWorker: scriptWorker, fallback: () => assert.fail("no fallback") });
+  const send = createWorkerSender({
+    makeWorker: scriptWorker,
+    fallback: () => assert.fail("no fallback"),
+  });
   await assert.rejects(send("http://127.0.0.1:1/rows", init("{}")), TypeError);
 });
 
 test("without a worker, or with one that cannot load, the page sends the upload itself, once", async () => {
   const cases = [
-    ["no worker", () => {
-      throw new Error("workers unavailable");
-    }],
-    ["worker fails to load", () => {
-      const worker = { postMessage: () => setTimeout(() => worker.onerror(new Event("error"))), terminate() {} };
-      return worker;
-    }],
+    [
+      "no worker",
+      () => {
+        throw new Error("workers unavailable");
+      },
+    ],
+    [
+      "worker fails to load",
+      () => {
+        const worker = {
+          postMessage: () => setTimeout(() => worker.onerror(new Event("error"))),
+          terminate() {},
+        };
+        return worker;
+      },
+    ],
   ];
   for (const [name, makeWorker] of cases) {
     const sent = [];
-    const fallback = sendWithFetch((url, options) => (sent.push(options.body), fetch(url, options)));
+    const fallback = sendWithFetch(
+      (url, options) => (sent.push(options.body), fetch(url, options)),
+    );
     const send = createWorkerSender({ makeWorker, fallback });
     const first = await send(`${base}/rows`, init("1"));
     const second = await send(`${base}/rows`, init("2"));

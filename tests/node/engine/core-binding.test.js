@@ -66,7 +66,10 @@ test("NPZ members: stored as views, deflated through the platform's decompressor
   }
   const a = parseNpy(core, entries.get("a.npy"));
   assert.deepEqual(a.shape, [3, 4]);
-  assert.deepEqual(Array.from(a.data), Array.from({ length: 12 }, (_, i) => i * 0.25 - 1));
+  assert.deepEqual(
+    Array.from(a.data),
+    Array.from({ length: 12 }, (_, i) => i * 0.25 - 1),
+  );
   assert.ok(parseNpy(core, entries.get("b.npy")).data instanceof Float64Array);
 });
 

@@ -57,7 +57,10 @@ test("download fills the cache in order and writes the manifest last", async () 
 
   assert.deepEqual(await store.inspect(), { installed: true, manifest, bytes: total });
   const files = await store.readFiles();
-  assert.deepEqual(Object.keys(files), config.files.map((f) => f.id));
+  assert.deepEqual(
+    Object.keys(files),
+    config.files.map((f) => f.id),
+  );
   assert.deepEqual(
     new Uint8Array(files.spm),
     new Uint8Array(readFileSync(path.join(testModelDir, "spm.model"))),
@@ -80,7 +83,10 @@ test("inspection trusts entries without a length and distrusts another revision"
   const partial = await store.inspect();
   assert.equal(partial.installed, false);
   assert.deepEqual(partial.manifest, manifest);
-  assert.equal(partial.bytes, config.files.slice(0, 4).reduce((s, f) => s + f.size, 0));
+  assert.equal(
+    partial.bytes,
+    config.files.slice(0, 4).reduce((s, f) => s + f.size, 0),
+  );
 
   const moved = createModelStore({ config: { ...config, revision: "f".repeat(40) }, caches });
   assert.deepEqual(await moved.inspect(), { installed: false, manifest: null, bytes: 0 });

@@ -3,7 +3,8 @@ import assert from "node:assert/strict";
 import { createNativeBridge } from "../../../ui/platform/native-bridge.js";
 
 test("no shell, or one without invoke: no bridge", () => {
-  for (const shell of [undefined, null, {}, { invoke: "x" }]) assert.equal(createNativeBridge(shell), null);
+  for (const shell of [undefined, null, {}, { invoke: "x" }])
+    assert.equal(createNativeBridge(shell), null);
 });
 
 test("every method sends its command with its named arguments and returns invoke's promise", () => {
@@ -23,7 +24,11 @@ test("every method sends its command with its named arguments and returns invoke
     [() => bridge.confirm({ title: "T" }), "confirm", { opts: { title: "T" } }],
     [() => bridge.loadLegacy("sections"), "load_legacy", { key: "sections" }],
     [() => bridge.googleSignIn("https://a/b"), "google_sign_in", { url: "https://a/b" }],
-    [() => bridge.saveTextFile("t", "x", "md"), "save_text_file", { title: "t", text: "x", ext: "md" }],
+    [
+      () => bridge.saveTextFile("t", "x", "md"),
+      "save_text_file",
+      { title: "t", text: "x", ext: "md" },
+    ],
     [() => bridge.exportPdf("t", "<p>"), "export_pdf", { title: "t", html: "<p>" }],
     [() => bridge.saveGuidePdf(), "save_guide_pdf", { lang: "tr" }],
     [() => bridge.saveGuidePdf("en"), "save_guide_pdf", { lang: "en" }],

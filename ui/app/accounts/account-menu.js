@@ -29,7 +29,9 @@ export async function persistBeforeAccountChange(api = globalThis.api) {
   snapshotEditor();
   await Promise.all([
     persistSectionsLocal(api).catch(() => {}),
-    api.saveLocal("settings", { ...settings, hiddenSections: { ...settings.hiddenSections } }).catch(() => {}),
+    api
+      .saveLocal("settings", { ...settings, hiddenSections: { ...settings.hiddenSections } })
+      .catch(() => {}),
   ]);
 }
 
@@ -45,7 +47,6 @@ function openMenu() {
   menu().hidden = false;
   byId("btn-switch-account").setAttribute("aria-expanded", "true");
 }
-
 
 function accountRow(entry, isActive) {
   const row = makeElement("div", `account-row${isActive ? " active" : ""}`);
@@ -130,7 +131,11 @@ async function removeFromDevice(entry) {
   try {
     const result = await auth().removeAccount(entry.uid);
     if (result?.ok === false) {
-      showToast({ title: "Hesap kaldırılamadı", detail: result.error || "Tekrar dene.", kind: "danger" });
+      showToast({
+        title: "Hesap kaldırılamadı",
+        detail: result.error || "Tekrar dene.",
+        kind: "danger",
+      });
       return;
     }
     renderAccountList();
@@ -182,7 +187,8 @@ export function setupAccountMenu(doc = globalThis.document) {
   byId("btn-add-account")?.addEventListener("click", addAccount);
   byId("btn-logout")?.addEventListener("click", signOut);
   doc.addEventListener("click", (event) => {
-    if (!menu().hidden && !(event.target instanceof Node && block.contains(event.target))) closeMenu();
+    if (!menu().hidden && !(event.target instanceof Node && block.contains(event.target)))
+      closeMenu();
   });
   doc.addEventListener(
     "keydown",

@@ -3,7 +3,10 @@
 
 import { LAST_UID_KEY } from "../../cloud/keys.js";
 
-export async function ensureUserScopedCache(auth = globalThis.veloraAuth, storage = globalThis.localStorage) {
+export async function ensureUserScopedCache(
+  auth = globalThis.veloraAuth,
+  storage = globalThis.localStorage,
+) {
   const uid = await auth.getUid();
   if (!uid) return;
   try {

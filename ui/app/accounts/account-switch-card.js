@@ -6,7 +6,6 @@ import { makeElement } from "../widgets/dom.js";
 const FADE_MS = 170;
 let current = null;
 
-
 export function hideSwitchCard() {
   const card = current;
   if (!card) return;
@@ -22,7 +21,10 @@ export function showSwitchCard(entry) {
   overlay.setAttribute("aria-live", "polite");
   const card = makeElement("div", "account-switch-card");
   const badge = makeElement("div", "account-switch-badge");
-  badge.append(makeElement("span", "account-switch-ring"), makeElement("span", "account-switch-initial", accountInitial(entry, "V")));
+  badge.append(
+    makeElement("span", "account-switch-ring"),
+    makeElement("span", "account-switch-initial", accountInitial(entry, "V")),
+  );
   card.append(
     badge,
     makeElement("div", "account-switch-title", "Hesap değiştiriliyor"),

@@ -11,12 +11,16 @@ import { deleteToTrash } from "./delete-to-trash.js";
 /** The grouped section holding the group: the active one when it does, else any. */
 function sectionOfGroup(groupId) {
   const active = getActiveSection();
-  const holds = (s) => s?.structure === "grouped" && Array.isArray(s.groups) && s.groups.some((g) => g?.id === groupId);
+  const holds = (s) =>
+    s?.structure === "grouped" &&
+    Array.isArray(s.groups) &&
+    s.groups.some((g) => g?.id === groupId);
   if (holds(active)) return active;
   return notesState.sections.find(holds) ?? null;
 }
 
-const groupById = (groupId) => sectionOfGroup(groupId)?.groups.find((g) => g.id === groupId) ?? null;
+const groupById = (groupId) =>
+  sectionOfGroup(groupId)?.groups.find((g) => g.id === groupId) ?? null;
 
 /** "Yeni grup" in a grouped section's view. */
 export function createGroupFlow() {

@@ -3,11 +3,30 @@
 
 import { isEditorOpen } from "../editor/editor.js";
 import { noteCount } from "../rules/notes-rules.js";
-import { DEFAULT_SECTION, mayHide, newSection, reorderVisible, SECTION_NAME_MAX } from "../rules/section-rules.js";
-import { convertToFlat, convertToGrouped, findSectionById, notesState, persistSections, visibleSections } from "../state/notes.js";
+import {
+  DEFAULT_SECTION,
+  mayHide,
+  newSection,
+  reorderVisible,
+  SECTION_NAME_MAX,
+} from "../rules/section-rules.js";
+import {
+  convertToFlat,
+  convertToGrouped,
+  findSectionById,
+  notesState,
+  persistSections,
+  visibleSections,
+} from "../state/notes.js";
 import { saveSettings, settings } from "../state/settings.js";
 import { renderHiddenSections } from "../views/hidden-sections-window.js";
-import { closeAll, closeItemEditor, openSection, refreshActiveView, updateEmptyState } from "../views/navigation.js";
+import {
+  closeAll,
+  closeItemEditor,
+  openSection,
+  refreshActiveView,
+  updateEmptyState,
+} from "../views/navigation.js";
 import { renderSidebar } from "../views/sidebar.js";
 import { showContextMenu } from "../widgets/context-menu.js";
 import { openModal } from "../widgets/name-window.js";
@@ -69,7 +88,8 @@ export function editSectionModal(sectionId) {
       const restructure = (target.structure === "grouped") !== (structure === "grouped");
       if (restructure) leaveEditorOf(sectionId);
       Object.assign(target, { name, type, icon: emoji, color, updatedAt: Date.now() });
-      if (restructure) (structure === "grouped" ? convertToGrouped : convertToFlat)(sectionId, false);
+      if (restructure)
+        (structure === "grouped" ? convertToGrouped : convertToFlat)(sectionId, false);
       persistSections();
       redrawSection(sectionId);
     },

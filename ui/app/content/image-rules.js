@@ -11,7 +11,9 @@ export const SMALL_DATA_URL = 500000;
 const KEPT_TYPES = /^data:image\/(?:svg\+xml|gif)[;,]/i;
 
 export function keptAsIs(dataUrl) {
-  return typeof dataUrl !== "string" || !dataUrl.startsWith("data:image/") || KEPT_TYPES.test(dataUrl);
+  return (
+    typeof dataUrl !== "string" || !dataUrl.startsWith("data:image/") || KEPT_TYPES.test(dataUrl)
+  );
 }
 
 /** The drawn size: the longer side at most 1600 pixels, each side rounded and at least 1. */

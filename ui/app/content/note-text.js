@@ -37,8 +37,17 @@ export function countWords(text) {
 // The characters JavaScript's \s matches: what `htmlToText` collapses.
 function isSpace(c) {
   return (
-    c === 32 || (c >= 9 && c <= 13) || c === 0xa0 || c === 0x1680 || (c >= 0x2000 && c <= 0x200a) ||
-    c === 0x2028 || c === 0x2029 || c === 0x202f || c === 0x205f || c === 0x3000 || c === 0xfeff
+    c === 32 ||
+    (c >= 9 && c <= 13) ||
+    c === 0xa0 ||
+    c === 0x1680 ||
+    (c >= 0x2000 && c <= 0x200a) ||
+    c === 0x2028 ||
+    c === 0x2029 ||
+    c === 0x202f ||
+    c === 0x205f ||
+    c === 0x3000 ||
+    c === 0xfeff
   );
 }
 
@@ -53,7 +62,7 @@ export function countWordsInHtml(html) {
   let words = 0;
   let inWord = false;
   let tagsLeft = true; // false once a "<" has no ">" after it: no later "<" has one either
-  for (let i = 0; i < s.length; ) {
+  for (let i = 0; i < s.length;) {
     const c = s.charCodeAt(i);
     if (c === 60 && tagsLeft) {
       const end = s.indexOf(">", i + 1);
@@ -137,5 +146,7 @@ function noteLowerText(item) {
 export function filterNotes(items, query) {
   if (!query) return items;
   const q = trLower(query);
-  return items.filter((item) => trLower(item?.title).includes(q) || noteLowerText(item).includes(q));
+  return items.filter(
+    (item) => trLower(item?.title).includes(q) || noteLowerText(item).includes(q),
+  );
 }

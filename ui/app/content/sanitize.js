@@ -6,9 +6,38 @@ import createPurifier from "../../vendor/purify.es.mjs";
 import { escapeHtml } from "../rules/text.js";
 
 export const NOTE_ELEMENTS = [
-  "p", "div", "br", "b", "strong", "i", "em", "u", "s", "strike", "h1", "h2", "h3", "ul", "ol", "li",
-  "blockquote", "a", "img", "code", "pre", "mark", "span", "hr", "sub", "sup",
-  "table", "thead", "tbody", "tr", "td", "th",
+  "p",
+  "div",
+  "br",
+  "b",
+  "strong",
+  "i",
+  "em",
+  "u",
+  "s",
+  "strike",
+  "h1",
+  "h2",
+  "h3",
+  "ul",
+  "ol",
+  "li",
+  "blockquote",
+  "a",
+  "img",
+  "code",
+  "pre",
+  "mark",
+  "span",
+  "hr",
+  "sub",
+  "sup",
+  "table",
+  "thead",
+  "tbody",
+  "tr",
+  "td",
+  "th",
 ];
 // Removed together with everything inside them; every other element outside the list is
 // replaced by its children.
@@ -40,7 +69,10 @@ const CONFIG = {
 function configuredPurifier(win) {
   const p = createPurifier(win);
   p.addHook("uponSanitizeAttribute", (_node, data) => {
-    if ((data.attrName === "href" || data.attrName === "src") && !allowedUrl(data.attrName, data.attrValue)) {
+    if (
+      (data.attrName === "href" || data.attrName === "src") &&
+      !allowedUrl(data.attrName, data.attrValue)
+    ) {
       data.keepAttr = false;
     }
   });

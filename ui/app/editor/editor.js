@@ -7,7 +7,13 @@ import { countWordsInHtml, formatCount, readingMinutes } from "../content/note-t
 import { sanitizeHtml } from "../content/sanitize.js";
 import { debounce } from "../rules/debounce.js";
 import { UNTITLED } from "../rules/notes-rules.js";
-import { getActiveItem, getActiveItems, notesState, onPersist, persistSections } from "../state/notes.js";
+import {
+  getActiveItem,
+  getActiveItems,
+  notesState,
+  onPersist,
+  persistSections,
+} from "../state/notes.js";
 import { byId, setShown } from "../widgets/dom.js";
 import { openModal } from "../widgets/name-window.js";
 
@@ -145,7 +151,8 @@ export function restoreSelection() {
 export function ensureCaretInEditor() {
   const content = area();
   const selection = globalThis.getSelection();
-  if (selection.rangeCount && content.contains(selection.getRangeAt(0).commonAncestorContainer)) return;
+  if (selection.rangeCount && content.contains(selection.getRangeAt(0).commonAncestorContainer))
+    return;
   const end = globalThis.document.createRange();
   end.selectNodeContents(content);
   end.collapse(false);
@@ -154,7 +161,8 @@ export function ensureCaretInEditor() {
 }
 
 /** Whether the remembered selection still lies inside the editing area. */
-export const hasRememberedSelection = () => Boolean(editor.range && area()?.contains(editor.range.commonAncestorContainer));
+export const hasRememberedSelection = () =>
+  Boolean(editor.range && area()?.contains(editor.range.commonAncestorContainer));
 
 function renameOpenNote() {
   const item = getActiveItem();
@@ -199,7 +207,8 @@ export function setupEditor({ onBack }) {
   main.addEventListener(
     "scroll",
     () => {
-      if (isEditorOpen()) body().classList.toggle("editor-compact", main.scrollTop > COMPACT_AFTER_PX);
+      if (isEditorOpen())
+        body().classList.toggle("editor-compact", main.scrollTop > COMPACT_AFTER_PX);
     },
     { passive: true },
   );

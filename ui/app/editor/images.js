@@ -30,7 +30,8 @@ export async function optimizeImageDataUrl(dataUrl) {
     context.imageSmoothingQuality = "high";
     context.drawImage(image, 0, 0, width, height);
     let encoded = canvas.toDataURL("image/webp", IMAGE_QUALITY);
-    if (!encoded.startsWith("data:image/webp")) encoded = canvas.toDataURL("image/jpeg", IMAGE_QUALITY);
+    if (!encoded.startsWith("data:image/webp"))
+      encoded = canvas.toDataURL("image/jpeg", IMAGE_QUALITY);
     return encoded.length < dataUrl.length ? encoded : dataUrl;
   } catch {
     return dataUrl;

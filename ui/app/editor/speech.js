@@ -2,7 +2,13 @@
 // at the last caret position of the editing area.
 
 import { byId } from "../widgets/dom.js";
-import { ensureCaretInEditor, hasRememberedSelection, rememberSelection, restoreSelection, signalInput } from "./editor.js";
+import {
+  ensureCaretInEditor,
+  hasRememberedSelection,
+  rememberSelection,
+  restoreSelection,
+  signalInput,
+} from "./editor.js";
 import { notesState } from "../state/notes.js";
 import { escapeHtml } from "../rules/text.js";
 import { showToast } from "../widgets/toast.js";

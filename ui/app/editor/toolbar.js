@@ -41,7 +41,9 @@ export function currentBlock() {
 
 function selectionInside() {
   const selection = globalThis.getSelection();
-  return Boolean(selection?.rangeCount && area().contains(selection.getRangeAt(0).commonAncestorContainer));
+  return Boolean(
+    selection?.rangeCount && area().contains(selection.getRangeAt(0).commonAncestorContainer),
+  );
 }
 
 export function refreshToolbarState() {
@@ -55,7 +57,8 @@ export function refreshToolbarState() {
     if (inside && STATE_COMMANDS.includes(cmd)) on = doc().queryCommandState(ENGINE_COMMANDS[cmd]);
     else if (inside && BLOCK_TAGS[cmd]) on = blockTag === BLOCK_TAGS[cmd];
     button.classList.toggle("active", on);
-    if (STATE_COMMANDS.includes(cmd) || BLOCK_TAGS[cmd]) button.setAttribute("aria-pressed", String(on));
+    if (STATE_COMMANDS.includes(cmd) || BLOCK_TAGS[cmd])
+      button.setAttribute("aria-pressed", String(on));
   }
 }
 
@@ -139,7 +142,8 @@ export function setupToolbar() {
   // Inline formatting as elements (B, I, U, STRIKE), which the cleaner keeps, not style attributes.
   doc().execCommand("styleWithCSS", false, false);
   toolbar.addEventListener("mousedown", (event) => {
-    if (event.target instanceof Element && event.target.closest("[data-cmd]")) event.preventDefault();
+    if (event.target instanceof Element && event.target.closest("[data-cmd]"))
+      event.preventDefault();
   });
   toolbar.addEventListener("click", (event) => {
     const button = event.target instanceof Element ? event.target.closest("[data-cmd]") : null;

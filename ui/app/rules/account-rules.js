@@ -4,7 +4,11 @@
  * First character of the name, else of the e-mail, upper-cased by the interface language's rules
  * (Turkish: i → İ); `fallback` when neither is known.
  */
-export function accountInitial(entry, fallback = "?", locale = globalThis.VeloraI18n?.locale ?? "tr-TR") {
+export function accountInitial(
+  entry,
+  fallback = "?",
+  locale = globalThis.VeloraI18n?.locale ?? "tr-TR",
+) {
   const source = String(entry?.name ?? "").trim() || String(entry?.email ?? "").trim();
   const first = [...source][0];
   return first ? first.toLocaleUpperCase(locale) : fallback;

@@ -24,7 +24,8 @@ export function sectionAccent(color) {
 /** One more than the largest `sortOrder` among `records`; 0 for the first. */
 export function nextSortOrder(records) {
   let largest = -1;
-  for (const r of records ?? []) if (typeof r?.sortOrder === "number" && r.sortOrder > largest) largest = r.sortOrder;
+  for (const r of records ?? [])
+    if (typeof r?.sortOrder === "number" && r.sortOrder > largest) largest = r.sortOrder;
   return largest + 1;
 }
 
@@ -74,7 +75,15 @@ export function newSection({ name, structure, type, emoji, color }, sections, no
 }
 
 export function newGroup(name, groups, now = Date.now()) {
-  return { id: uid("g"), name, icon: FALLBACK_ICON, items: [], sortOrder: nextSortOrder(groups), createdAt: now, updatedAt: now };
+  return {
+    id: uid("g"),
+    name,
+    icon: FALLBACK_ICON,
+    items: [],
+    sortOrder: nextSortOrder(groups),
+    createdAt: now,
+    updatedAt: now,
+  };
 }
 
 export function newItem(title, now = Date.now()) {

@@ -9,7 +9,12 @@ export const MEMORY_IDLE_MS = Object.freeze({ start: 3000, blur: 30000, activity
  * `isDictationActive()` tells whether dictation is busy or recording, and the timer functions
  * are injectable so the timing can be driven by a test clock.
  */
-export function createMemorySaver({ sendLevel, isDictationActive = () => false, setTimer = setTimeout, clearTimer = clearTimeout }) {
+export function createMemorySaver({
+  sendLevel,
+  isDictationActive = () => false,
+  setTimer = setTimeout,
+  clearTimer = clearTimeout,
+}) {
   let low = false;
   let timer = null;
 
@@ -65,7 +70,8 @@ export function startMemorySaver(win = globalThis.window, native = win.veloraNat
   if (!native || typeof native.setMemoryLevel !== "function") return null;
   const saver = createMemorySaver({
     sendLevel: (low) => native.setMemoryLevel(low),
-    isDictationActive: () => Boolean(win.VeloraSTT?._state?.busy || win.VeloraSTT?._state?.recording),
+    isDictationActive: () =>
+      Boolean(win.VeloraSTT?._state?.busy || win.VeloraSTT?._state?.recording),
   });
   const options = { capture: true, passive: true };
   for (const type of ACTIVITY_EVENTS) win.addEventListener(type, saver.activity, options);

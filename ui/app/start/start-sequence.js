@@ -38,7 +38,10 @@ export async function runStartSequence(s) {
   for (const setup of s.setups) setup();
   await s.loadTrash?.();
   s.wireRemainingButtons();
-  if (s.startAutoBackup) Promise.resolve().then(s.startAutoBackup).catch(() => {});
+  if (s.startAutoBackup)
+    Promise.resolve()
+      .then(s.startAutoBackup)
+      .catch(() => {});
   s.startGuide?.();
   if (s.offerLegacyBackup) {
     setTimeout(() => s.whenGuideClosed(s.offerLegacyBackup), GUIDE_WAIT_MS);

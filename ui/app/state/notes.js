@@ -144,7 +144,6 @@ export async function migrateLegacyIfNeeded(api = globalThis.api) {
   console.log(`[migration] eski kayitlardan ${built.length} bolum olusturuldu`);
 }
 
-
 async function convert(sectionId, persist, change) {
   const section = findSectionById(sectionId);
   if (!section || !change(section)) return;

@@ -14,7 +14,9 @@ export async function loadSettings(api = globalThis.api) {
 export function saveSettings(api = globalThis.api) {
   // Callers never wait, and a failed device write is not reported: the in-memory record stands.
   Promise.resolve()
-    .then(() => api.save("settings", { ...settings, hiddenSections: { ...settings.hiddenSections } }))
+    .then(() =>
+      api.save("settings", { ...settings, hiddenSections: { ...settings.hiddenSections } }),
+    )
     .catch(() => {});
 }
 

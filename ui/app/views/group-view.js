@@ -16,7 +16,12 @@ export function renderGroupView() {
   byId("group-search").placeholder = `${group.name} içinde ara`;
   drawNotes(
     byId("group-items-container"),
-    notesMarkup(group.items ?? [], section.type, listState.query, "Bu grupta henüz öğe yok. Yukarıdaki"),
+    notesMarkup(
+      group.items ?? [],
+      section.type,
+      listState.query,
+      "Bu grupta henüz öğe yok. Yukarıdaki",
+    ),
   );
   return true;
 }

@@ -45,7 +45,8 @@ export function bindHiddenSectionsWindow({ show }) {
   byId("hidden-modal-close").addEventListener("click", close);
   closeOnBackdrop(modal, close);
   byId("hidden-modal-list").addEventListener("click", (event) => {
-    const button = event.target instanceof Element ? event.target.closest("button[data-section-id]") : null;
+    const button =
+      event.target instanceof Element ? event.target.closest("button[data-section-id]") : null;
     if (button) show(button.dataset.sectionId);
   });
 }

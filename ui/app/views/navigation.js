@@ -4,7 +4,13 @@
 // the last typing lands in that note.
 
 import { flushEditorSave, hideEditorView } from "../editor/editor.js";
-import { findSectionById, getActiveGroup, getActiveSection, notesState, visibleSections } from "../state/notes.js";
+import {
+  findSectionById,
+  getActiveGroup,
+  getActiveSection,
+  notesState,
+  visibleSections,
+} from "../state/notes.js";
 import { byId, setShown } from "../widgets/dom.js";
 import { renderEmptyState } from "./empty-view.js";
 import { renderGroupView } from "./group-view.js";

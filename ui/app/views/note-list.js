@@ -3,10 +3,17 @@
 // to the container instead of one per row.
 
 import { noteCount, UNTITLED } from "../rules/notes-rules.js";
-import { filterNotes, formatCount, noteText, noteWordCount, previewOf } from "../content/note-text.js";
+import {
+  filterNotes,
+  formatCount,
+  noteText,
+  noteWordCount,
+  previewOf,
+} from "../content/note-text.js";
 import { escapeHtml } from "../rules/text.js";
 
-const DELETE_BUTTON = '<button class="note-delete" type="button" title="Sil" aria-label="Sil">×</button>';
+const DELETE_BUTTON =
+  '<button class="note-delete" type="button" title="Sil" aria-label="Sil">×</button>';
 
 const emptyMessage = (lead, label) =>
   `<div class="empty-message">${escapeHtml(lead)} <strong>"${escapeHtml(label)}"</strong> butonuna tıklayarak başlayın.</div>`;
@@ -39,7 +46,8 @@ function cardHtml(item, index) {
 export function notesMarkup(items, type, query, emptyLead) {
   if (items.length === 0) return { message: emptyMessage(emptyLead, "+ Yeni Öğe") };
   const shown = filterNotes(items, query);
-  if (shown.length === 0) return { message: '<div class="empty-message">Aramanızla eşleşen öğe bulunamadı.</div>' };
+  if (shown.length === 0)
+    return { message: '<div class="empty-message">Aramanızla eşleşen öğe bulunamadı.</div>' };
   const grid = type === "grid";
   const draw = grid ? cardHtml : rowHtml;
   return {
@@ -55,7 +63,8 @@ export function notesMarkup(items, type, query, emptyLead) {
 
 /** Group cards in `sortOrder` order (a sorted copy; the stored order stays). */
 export function groupCardsHtml(groups) {
-  if (groups.length === 0) return emptyMessage("Bu bölümde henüz grup yok. Yukarıdaki", "+ Yeni Grup");
+  if (groups.length === 0)
+    return emptyMessage("Bu bölümde henüz grup yok. Yukarıdaki", "+ Yeni Grup");
   const sorted = [...groups].sort((a, b) => (a.sortOrder ?? 0) - (b.sortOrder ?? 0));
   const cards = sorted.map(
     (g) =>

@@ -70,7 +70,11 @@ export function wireList(container, actions) {
   container.addEventListener("click", act);
   container.addEventListener("keydown", (event) => {
     if (event.key !== "Enter" && event.key !== " ") return;
-    if (!(event.target instanceof Element) || !event.target.matches(".note-row, .note-card, .group-card")) return;
+    if (
+      !(event.target instanceof Element) ||
+      !event.target.matches(".note-row, .note-card, .group-card")
+    )
+      return;
     event.preventDefault();
     act(event);
   });

@@ -40,7 +40,15 @@ export function renderSectionView() {
     return true;
   }
   byId("search-items").placeholder = `${section.name} içinde ara`;
-  drawNotes(container, notesMarkup(section.items ?? [], section.type, listState.query, "Burada henüz öğe yok. Yukarıdaki"));
+  drawNotes(
+    container,
+    notesMarkup(
+      section.items ?? [],
+      section.type,
+      listState.query,
+      "Burada henüz öğe yok. Yukarıdaki",
+    ),
+  );
   return true;
 }
 

@@ -39,7 +39,8 @@ export function renderSidebar() {
 }
 
 function wireDragging(nav) {
-  const entryOf = (event) => (event.target instanceof Element ? event.target.closest(".nav-btn") : null);
+  const entryOf = (event) =>
+    event.target instanceof Element ? event.target.closest(".nav-btn") : null;
   const clearOver = () => {
     for (const e of nav.querySelectorAll(".drag-over")) e.classList.remove("drag-over");
   };

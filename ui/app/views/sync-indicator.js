@@ -12,7 +12,8 @@ const REFRESH_MS = 5000;
  */
 export function syncIndicatorState(online, count) {
   if (count === null) return { text: "Yerel kayıt", state: "sync-off" };
-  if (!online) return { text: count > 0 ? `Çevrimdışı (${count})` : "Çevrimdışı", state: "sync-off" };
+  if (!online)
+    return { text: count > 0 ? `Çevrimdışı (${count})` : "Çevrimdışı", state: "sync-off" };
   if (count > 0) return { text: `${count} bekliyor…`, state: "sync-pending" };
   return { text: "Senkronize", state: "sync-ok" };
 }

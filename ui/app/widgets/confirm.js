@@ -48,7 +48,11 @@ export function showConfirm(options) {
   const returnFocus = doc.activeElement;
 
   const overlay = el(doc, "div", "confirm-overlay");
-  const card = el(doc, "div", `confirm-card confirm-${o.danger ? "danger" : o.tone === "account" ? "account" : "info"}`);
+  const card = el(
+    doc,
+    "div",
+    `confirm-card confirm-${o.danger ? "danger" : o.tone === "account" ? "account" : "info"}`,
+  );
   card.setAttribute("role", "alertdialog");
   card.setAttribute("aria-modal", "true");
   const titleId = `confirm-title-${Date.now().toString(36)}-${(titleSerial += 1)}`;
@@ -70,7 +74,12 @@ export function showConfirm(options) {
   }
   const actions = el(doc, "div", "confirm-actions");
   const cancel = el(doc, "button", "btn btn-secondary confirm-cancel", o.cancelLabel);
-  const ok = el(doc, "button", `btn ${o.danger ? "btn-danger-solid" : "btn-primary"} confirm-ok`, o.confirmLabel);
+  const ok = el(
+    doc,
+    "button",
+    `btn ${o.danger ? "btn-danger-solid" : "btn-primary"} confirm-ok`,
+    o.confirmLabel,
+  );
   cancel.type = ok.type = "button";
   actions.append(cancel, ok);
   card.appendChild(actions);
@@ -106,7 +115,11 @@ export function showConfirm(options) {
       overlay.classList.remove("visible");
       overlay.classList.add("closing");
       setTimeout(() => overlay.remove(), CLOSE_MS);
-      if (returnFocus?.isConnected && typeof returnFocus.focus === "function" && !returnFocus.disabled) {
+      if (
+        returnFocus?.isConnected &&
+        typeof returnFocus.focus === "function" &&
+        !returnFocus.disabled
+      ) {
         returnFocus.focus();
       }
     }

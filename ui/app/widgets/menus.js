@@ -57,7 +57,11 @@ export function setupMenus(doc = globalThis.document, win = globalThis.window) {
   }
   doc.addEventListener("click", (event) => {
     const target = event.target;
-    if (target instanceof Node && pairs.some((p) => p.trigger.contains(target) || p.menu.contains(target))) return;
+    if (
+      target instanceof Node &&
+      pairs.some((p) => p.trigger.contains(target) || p.menu.contains(target))
+    )
+      return;
     closeMenus();
   });
   win.addEventListener("resize", () => closeMenus());

@@ -19,7 +19,12 @@ function save() {
   callback?.(text);
 }
 
-export function openModal({ title = "", initialValue = "", placeholder = "", onSave: callback } = {}) {
+export function openModal({
+  title = "",
+  initialValue = "",
+  placeholder = "",
+  onSave: callback,
+} = {}) {
   const modal = byId("modal");
   if (!modal) return;
   byId("modal-title").textContent = title;

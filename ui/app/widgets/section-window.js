@@ -4,7 +4,11 @@ import { closeOnBackdrop, wireDialogField } from "./dialog-window.js";
 import { byId } from "./dom.js";
 import { DEFAULT_SECTION, SECTION_NAME_MAX } from "../rules/section-rules.js";
 
-const PICKERS = { structure: "section-modal-structure", type: "section-modal-type", color: "section-modal-color" };
+const PICKERS = {
+  structure: "section-modal-structure",
+  type: "section-modal-type",
+  color: "section-modal-color",
+};
 
 let onSave = null;
 let icon = DEFAULT_SECTION.emoji;
@@ -19,7 +23,8 @@ function mark(pickerId, value) {
   }
 }
 
-const marked = (pickerId) => options(pickerId).find((o) => o.classList.contains("selected"))?.dataset.value;
+const marked = (pickerId) =>
+  options(pickerId).find((o) => o.classList.contains("selected"))?.dataset.value;
 
 function close() {
   byId("section-modal").hidden = true;

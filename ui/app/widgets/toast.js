@@ -4,7 +4,13 @@ import { icon } from "./icons.js";
 import { trLower } from "../rules/text.js";
 
 export const TOAST_KINDS = ["success", "warning", "danger", "info", "account"];
-const KIND_ICON = { success: "check", warning: "trash", danger: "alert", info: "info", account: "account" };
+const KIND_ICON = {
+  success: "check",
+  warning: "trash",
+  danger: "alert",
+  info: "info",
+  account: "account",
+};
 const DEFAULT_TIMEOUT = 6000;
 const MAX_TOASTS = 3;
 const LEAVE_MS = 190;
@@ -41,7 +47,11 @@ export function resolveToastArgs(first, actionLabel, onAction, timeout, options)
   const detail = opts.detail ? String(opts.detail) : "";
   const kind = TOAST_KINDS.includes(opts.kind) ? opts.kind : inferToastKind(`${title} ${detail}`);
   const duration =
-    typeof timeout === "number" ? timeout : typeof opts.timeout === "number" ? opts.timeout : DEFAULT_TIMEOUT;
+    typeof timeout === "number"
+      ? timeout
+      : typeof opts.timeout === "number"
+        ? opts.timeout
+        : DEFAULT_TIMEOUT;
   return {
     title,
     detail,

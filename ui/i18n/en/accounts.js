@@ -3,10 +3,11 @@
 export default {
   "Notlarına her cihazdan erişmek için giriş yap": "Sign in to reach your notes from any device.",
   "Google ile giriş yap": "Continue with Google",
-  "veya": "or",
+  veya: "or",
   "E-posta adresin": "Your email",
   "Giriş kodu gönder": "Send sign-in code",
-  "Kod gelmiyorsa Gereksiz/Spam ve karantina klasörlerini kontrol et.": "If the code does not arrive, check Spam and your quarantine folder.",
+  "Kod gelmiyorsa Gereksiz/Spam ve karantina klasörlerini kontrol et.":
+    "If the code does not arrive, check Spam and your quarantine folder.",
   "E-postandaki giriş kodu": "The code in your email",
   "Doğrula ve giriş yap": "Verify and sign in",
   "Farklı e-posta kullan": "Use a different email",
@@ -14,19 +15,26 @@ export default {
   "Google açılıyor...": "Opening Google...",
   "Google ile giriş yapılıyor...": "Signing in with Google...",
   "Giriş iptal edildi": "Sign-in cancelled",
-  "E-posta adresi geçersiz görünüyor. Adresi kontrol et.": "That email looks invalid. Check the address.",
+  "E-posta adresi geçersiz görünüyor. Adresi kontrol et.":
+    "That email looks invalid. Check the address.",
   "Geçerli bir e-posta adresi gir.": "Enter a valid email address.",
   "Geçerli bir e-posta gir.": "Enter a valid email.",
   "Bağlantını kontrol et.": "Check your connection.",
   "Çok sık kod istedin. Güvenlik için": "You requested codes too often. For security,",
-  "Kod geçersiz veya süresi dolmuş. Yeni kod isteyip tekrar dene.": "The code is invalid or has expired. Request a new code and try again.",
-  "Bu adrese e-posta gönderim izni yok. Yöneticinin Supabase panelinde özel SMTP yapılandırması gerekiyor.": "Sending email to this address is not allowed. The administrator needs to configure custom SMTP in Supabase.",
-  "E-posta ile giriş şu anda kapalı. Google ile giriş yapmayı dene.": "Email sign-in is currently off. Try signing in with Google.",
+  "Kod geçersiz veya süresi dolmuş. Yeni kod isteyip tekrar dene.":
+    "The code is invalid or has expired. Request a new code and try again.",
+  "Bu adrese e-posta gönderim izni yok. Yöneticinin Supabase panelinde özel SMTP yapılandırması gerekiyor.":
+    "Sending email to this address is not allowed. The administrator needs to configure custom SMTP in Supabase.",
+  "E-posta ile giriş şu anda kapalı. Google ile giriş yapmayı dene.":
+    "Email sign-in is currently off. Try signing in with Google.",
   "Hesap ekleme bu sürümde kullanılamıyor.": "Adding accounts is not available in this version.",
-  "Mevcut oturumun açık kalacak. Eklemek istediğin hesabın e-postasını gir.": "Your current session stays open. Enter the email of the account you want to add.",
-  "Bu hesabın oturumu bulunamadı. Yeniden giriş yapman gerekiyor.": "No session was found for this account. You need to sign in again.",
+  "Mevcut oturumun açık kalacak. Eklemek istediğin hesabın e-postasını gir.":
+    "Your current session stays open. Enter the email of the account you want to add.",
+  "Bu hesabın oturumu bulunamadı. Yeniden giriş yapman gerekiyor.":
+    "No session was found for this account. You need to sign in again.",
   "Bu hesapta mevcut bölüm yok. Yedekteki": "This account has no sections yet. The backup's",
-  "Bu hesaptaki tüm bölüm ve notlar silinip yedekteki içerik yüklenecek. Devam edilsin mi?": "All sections and notes in this account will be deleted and the backup will be loaded. Continue?",
+  "Bu hesaptaki tüm bölüm ve notlar silinip yedekteki içerik yüklenecek. Devam edilsin mi?":
+    "All sections and notes in this account will be deleted and the backup will be loaded. Continue?",
   "Bu hesaptan çıkış yapılsın mı?": "Sign out of this account?",
   "Bu hesabı bu cihazdan kaldır": "Remove this account from this device",
   "Bu cihazda kayıtlı hesap yok.": "No account is stored on this device.",
@@ -35,7 +43,8 @@ export default {
   "Hesap kaldırılamadı": "Could not remove account",
   "Hesap bu cihazdan kaldırıldı": "Account removed from this device",
   "Hesap eklendi, yükleniyor...": "Account added, loading...",
-  "Bu cihazdaki diğer hesaplar açık kalır. Notların güvende; aynı hesapla tekrar giriş yapınca geri gelir.": "Other accounts on this device stay open. Your notes are safe; sign in again to bring them back.",
+  "Bu cihazdaki diğer hesaplar açık kalır. Notların güvende; aynı hesapla tekrar giriş yapınca geri gelir.":
+    "Other accounts on this device stay open. Your notes are safe; sign in again to bring them back.",
   "bu cihazdan kaldırılsın mı?": "be removed from this device?",
   "Bu hesap": "This account",
 };

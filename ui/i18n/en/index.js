@@ -13,5 +13,16 @@ import guide from "./guide.js";
 import other from "./other.js";
 import attributes from "./attributes.js";
 
-export const EN = Object.freeze({ ...shell, ...accounts, ...settings, ...trash, ...sharing, ...transfer, ...statistics, ...speech, ...guide, ...other });
+export const EN = Object.freeze({
+  ...shell,
+  ...accounts,
+  ...settings,
+  ...trash,
+  ...sharing,
+  ...transfer,
+  ...statistics,
+  ...speech,
+  ...guide,
+  ...other,
+});
 export const ATTR = Object.freeze(attributes);

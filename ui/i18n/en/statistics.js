@@ -3,8 +3,8 @@
 export default {
   "Toplam not": "Total notes",
   "Toplam kelime": "Total words",
-  "Kelime": "Words",
-  "Karakter": "Characters",
+  Kelime: "Words",
+  Karakter: "Characters",
   "Toplam okuma": "Total reading",
   "Gizli bölüm": "Hidden sections",
   "Son düzenleme:": "Last edited:",

@@ -2,7 +2,8 @@
 
 export default {
   "İçe Aktarma Önizleme": "Import preview",
-  "TXT, Markdown veya PDF dosyasından içerik aktarabilirsin. Markdown biçimi (başlık, liste, kalın yazı) korunur.": "Import from a TXT, Markdown or PDF file. Markdown formatting (headings, lists, bold) is preserved.",
+  "TXT, Markdown veya PDF dosyasından içerik aktarabilirsin. Markdown biçimi (başlık, liste, kalın yazı) korunur.":
+    "Import from a TXT, Markdown or PDF file. Markdown formatting (headings, lists, bold) is preserved.",
   "İçerik önizleme": "Content preview",
   "İçeri Aktar": "Import",
   "İçe aktarılıyor…": "Importing…",
@@ -25,7 +26,8 @@ export default {
   "İçe aktarma için önce giriş yapmalısın.": "Sign in first to import.",
   "Dosya çok büyük (en fazla 200 MB).": "File too large (max 200 MB).",
   "Desteklenmeyen dosya türü.": "Unsupported file type.",
-  "Bu PDF'de çıkarılabilir metin bulunamadı (taranmış görüntü olabilir).": "No extractable text in this PDF (it may be a scan).",
+  "Bu PDF'de çıkarılabilir metin bulunamadı (taranmış görüntü olabilir).":
+    "No extractable text in this PDF (it may be a scan).",
   "PDF okunamadı:": "Could not read the PDF:",
   "PDF okunuyor…": "Reading PDF…",
   "PDF kitaplığı yüklenemedi.": "The PDF library could not be loaded.",

@@ -49,7 +49,10 @@ test("switching opens the other account after the switch card", async () => {
   await page.click("#account-menu-list .account-row:not(.active)");
   await reloaded;
   await waitForStart(page);
-  assert.equal(await page.evaluate(() => sessionStorage.getItem("switch-card")), "Hesap değiştiriliyor");
+  assert.equal(
+    await page.evaluate(() => sessionStorage.getItem("switch-card")),
+    "Hesap değiştiriliyor",
+  );
   assert.equal(await page.textContent("#sidebar-account-email"), "birinci@ornek.com");
   assert.equal(await page.evaluate(() => window.api.getActiveEmail()), "birinci@ornek.com");
 });
@@ -57,22 +60,37 @@ test("switching opens the other account after the switch card", async () => {
 test("the sign-out question says the other accounts stay open; removing the other account leaves one", async () => {
   await page.click("#btn-switch-account");
   await page.click("#btn-logout");
-  assert.match(await page.textContent(".confirm-detail"), /^Bu cihazdaki diğer hesaplar açık kalır\./);
+  assert.match(
+    await page.textContent(".confirm-detail"),
+    /^Bu cihazdaki diğer hesaplar açık kalır\./,
+  );
   await page.click(".confirm-cancel");
 
   await page.click("#btn-switch-account");
   await page.click("#account-menu-list .account-row-remove");
   assert.equal(await page.textContent(".confirm-title"), "Hesabı bu cihazdan kaldır");
-  assert.equal(await page.textContent(".confirm-message"), "ikinci@ornek.com bu cihazdan kaldırılsın mı?");
+  assert.equal(
+    await page.textContent(".confirm-message"),
+    "ikinci@ornek.com bu cihazdan kaldırılsın mı?",
+  );
   await page.click(".confirm-ok");
   await page.waitForSelector(".toast-title:text('Hesap bu cihazdan kaldırıldı')");
-  assert.equal(await page.textContent(".toast-detail"), "ikinci@ornek.com · notlar bulutta güvende.");
+  assert.equal(
+    await page.textContent(".toast-detail"),
+    "ikinci@ornek.com · notlar bulutta güvende.",
+  );
   assert.equal(await page.evaluate(() => window.veloraAuth.listAccounts().length), 1);
   assert.equal(await page.textContent("#sidebar-account-email"), "birinci@ornek.com");
 
   await page.click("#btn-switch-account");
-  assert.deepEqual((await rows()).map((r) => r.email), ["birinci@ornek.com"]);
+  assert.deepEqual(
+    (await rows()).map((r) => r.email),
+    ["birinci@ornek.com"],
+  );
   await page.click("#btn-logout");
-  assert.equal(await page.textContent(".confirm-detail"), "Notların güvende; aynı hesapla tekrar giriş yapınca geri gelir.");
+  assert.equal(
+    await page.textContent(".confirm-detail"),
+    "Notların güvende; aynı hesapla tekrar giriş yapınca geri gelir.",
+  );
   await page.click(".confirm-cancel");
 });

@@ -2,7 +2,13 @@
 // namespace on the device, and an account switch in one window reloads the other.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { addAccount, deviceState, openSignedIn, useServerAndBrowser, waitForStart } from "../../fixture.js";
+import {
+  addAccount,
+  deviceState,
+  openSignedIn,
+  useServerAndBrowser,
+  waitForStart,
+} from "../../fixture.js";
 
 let context;
 let page;
@@ -14,7 +20,9 @@ const env = useServerAndBrowser({
     ({ context, page } = await openSignedIn(env, "birinci@example.com"));
     first = (await deviceState(page)).uid;
     await page.evaluate(() =>
-      window.api.save("sections", { sections: [{ id: "s_1", name: "Birincinin", structure: "flat", items: [] }] }),
+      window.api.save("sections", {
+        sections: [{ id: "s_1", name: "Birincinin", structure: "flat", items: [] }],
+      }),
     );
     await addAccount(page, env.server, "ikinci@example.com");
     second = (await deviceState(page)).uid;
@@ -27,8 +35,13 @@ test("the added account opens empty; both stay on the device in separate namespa
   assert.equal(state.uid, second);
   assert.equal(state.emptyView, true, "the first account's notes do not show");
   assert.deepEqual(state.keys, [`u/${first}/sections`]);
-  const accounts = await page.evaluate(() => window.veloraAuth.listAccounts().map((a) => [a.email, a.active]));
-  assert.deepEqual(accounts, [["ikinci@example.com", true], ["birinci@example.com", false]]);
+  const accounts = await page.evaluate(() =>
+    window.veloraAuth.listAccounts().map((a) => [a.email, a.active]),
+  );
+  assert.deepEqual(accounts, [
+    ["ikinci@example.com", true],
+    ["birinci@example.com", false],
+  ]);
 });
 
 test("add mode: the card can be closed, with Escape too, and the workspace stays", async () => {

@@ -55,9 +55,26 @@ const countSaves = () =>
   });
 
 const flat = (id, name, sortOrder, items = []) => ({
-  id, name, structure: "flat", type: "list", icon: "📚", color: "#ff6126", sortOrder, hidden: false, items, createdAt: 1, updatedAt: 1,
+  id,
+  name,
+  structure: "flat",
+  type: "list",
+  icon: "📚",
+  color: "#ff6126",
+  sortOrder,
+  hidden: false,
+  items,
+  createdAt: 1,
+  updatedAt: 1,
 });
-const note = (id) => ({ id, title: id, content: `<p>${id}</p>`, images: [], createdAt: 1, updatedAt: 1 });
+const note = (id) => ({
+  id,
+  title: id,
+  content: `<p>${id}</p>`,
+  images: [],
+  createdAt: 1,
+  updatedAt: 1,
+});
 
 test("section dialog: 60-unit name, 4-unit custom icon, a picked emoji empties the custom field, blank name refused", async () => {
   await page.click("#btn-first-section");
@@ -75,7 +92,11 @@ test("section dialog: 60-unit name, 4-unit custom icon, a picked emoji empties t
   await page.click("#section-modal-emoji-custom");
   await page.keyboard.type("abcdef");
   assert.equal(await page.inputValue("#section-modal-emoji-custom"), "abcd");
-  assert.equal(await page.locator("#section-modal-emoji .selected").count(), 0, "a typed icon unmarks the emojis");
+  assert.equal(
+    await page.locator("#section-modal-emoji .selected").count(),
+    0,
+    "a typed icon unmarks the emojis",
+  );
   await page.click('#section-modal-emoji [data-value="⭐"]');
   assert.equal(await page.inputValue("#section-modal-emoji-custom"), "");
   await page.click('#section-modal-structure [data-value="grouped"]');
@@ -87,8 +108,24 @@ test("section dialog: 60-unit name, 4-unit custom icon, a picked emoji empties t
   const [made] = await sections();
   assert.equal(made.name, "Çok uzun bir bölüm adı ".repeat(4).slice(0, 60).trim());
   assert.deepEqual(
-    { structure: made.structure, type: made.type, icon: made.icon, color: made.color, sortOrder: made.sortOrder, groups: made.groups, hidden: made.hidden },
-    { structure: "grouped", type: "grid", icon: "⭐", color: "#b07cff", sortOrder: 0, groups: [], hidden: false },
+    {
+      structure: made.structure,
+      type: made.type,
+      icon: made.icon,
+      color: made.color,
+      sortOrder: made.sortOrder,
+      groups: made.groups,
+      hidden: made.hidden,
+    },
+    {
+      structure: "grouped",
+      type: "grid",
+      icon: "⭐",
+      color: "#b07cff",
+      sortOrder: 0,
+      groups: [],
+      hidden: false,
+    },
   );
   assert.equal(await page.isVisible("#section-view"), true, "the new section is opened");
   assert.equal(await page.textContent("#btn-new-item span"), "Yeni grup");
@@ -99,9 +136,13 @@ test("hiding the only visible section is refused with a message", async () => {
   dialogs.length = 0;
   await page.click("#nav-sections .nav-btn", { button: "right" });
   await page.click("#context-menu >> text=Gizle");
-  await page.waitForFunction(() => document.querySelectorAll("#nav-sections .nav-btn").length === 1);
+  await page.waitForFunction(
+    () => document.querySelectorAll("#nav-sections .nav-btn").length === 1,
+  );
   assert.deepEqual(dialogs, ["En az bir bölüm görünür kalmalı."]);
-  const hidden = await page.evaluate(async () => (await import("/app/state/settings.js")).settings.hiddenSections);
+  const hidden = await page.evaluate(
+    async () => (await import("/app/state/settings.js")).settings.hiddenSections,
+  );
   assert.deepEqual(hidden, {});
 });
 
@@ -120,7 +161,11 @@ test("dragging a section onto another renumbers the visible ones, then the hidde
   assert.deepEqual(await page.evaluate(() => window.__saves), ["sections"]);
 
   await page.dragAndDrop('[data-section-id="s_C"]', '[data-section-id="s_B"]');
-  assert.deepEqual(await shown(), ["📚A", "📚B", "📚C", "📚D", "📚E"], "moved down, it lands after the target");
+  assert.deepEqual(
+    await shown(),
+    ["📚A", "📚B", "📚C", "📚D", "📚E"],
+    "moved down, it lands after the target",
+  );
 });
 
 test("editing a grouped section into a flat one writes once, with the groups' notes in stored group order", async () => {
@@ -129,12 +174,31 @@ test("editing a grouped section into a flat one writes once, with the groups' no
     structure: "grouped",
     items: undefined,
     groups: [
-      { id: "g_B", name: "B", icon: "📁", sortOrder: 1, items: [note("i_b1"), note("i_b2")], createdAt: 1, updatedAt: 1 },
-      { id: "g_A", name: "A", icon: "📁", sortOrder: 0, items: [note("i_a1")], createdAt: 1, updatedAt: 1 },
+      {
+        id: "g_B",
+        name: "B",
+        icon: "📁",
+        sortOrder: 1,
+        items: [note("i_b1"), note("i_b2")],
+        createdAt: 1,
+        updatedAt: 1,
+      },
+      {
+        id: "g_A",
+        name: "A",
+        icon: "📁",
+        sortOrder: 0,
+        items: [note("i_a1")],
+        createdAt: 1,
+        updatedAt: 1,
+      },
     ],
   };
   await seed([grouped]);
-  assert.deepEqual(await page.$$eval("#items-container .group-card-title", (els) => els.map((e) => e.textContent)), ["A", "B"]);
+  assert.deepEqual(
+    await page.$$eval("#items-container .group-card-title", (els) => els.map((e) => e.textContent)),
+    ["A", "B"],
+  );
   await countSaves();
   await page.click("#btn-section-more");
   await page.click("#btn-edit-section");
@@ -148,8 +212,14 @@ test("editing a grouped section into a flat one writes once, with the groups' no
   const [section] = await sections();
   assert.equal(section.structure, "flat");
   assert.equal("groups" in section, false);
-  assert.deepEqual(section.items.map((i) => i.id), ["i_b1", "i_b2", "i_a1"]);
-  assert.deepEqual(await page.$$eval("#items-container .note-row-title", (els) => els.map((e) => e.textContent)), ["i_b1", "i_b2", "i_a1"]);
+  assert.deepEqual(
+    section.items.map((i) => i.id),
+    ["i_b1", "i_b2", "i_a1"],
+  );
+  assert.deepEqual(
+    await page.$$eval("#items-container .note-row-title", (els) => els.map((e) => e.textContent)),
+    ["i_b1", "i_b2", "i_a1"],
+  );
 
   // And back through the context menu: the notes form the general group.
   await page.click('[data-section-id="s_G"]', { button: "right" });
@@ -158,5 +228,8 @@ test("editing a grouped section into a flat one writes once, with the groups' no
   const [again] = await sections();
   assert.equal(again.groups.length, 1);
   assert.equal(again.groups[0].name, "Genel");
-  assert.deepEqual(again.groups[0].items.map((i) => i.id), ["i_b1", "i_b2", "i_a1"]);
+  assert.deepEqual(
+    again.groups[0].items.map((i) => i.id),
+    ["i_b1", "i_b2", "i_a1"],
+  );
 });

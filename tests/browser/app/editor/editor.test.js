@@ -13,10 +13,30 @@ const env = useServerAndBrowser({
       const { notesState, persistSections } = await import("/app/state/notes.js");
       const { openFirstSection } = await import("/app/views/navigation.js");
       const section = (id, name, sortOrder, items) => ({
-        id, name, structure: "flat", type: "list", icon: "📚", color: "#ff6126", sortOrder, hidden: false, items, createdAt: 1, updatedAt: 1,
+        id,
+        name,
+        structure: "flat",
+        type: "list",
+        icon: "📚",
+        color: "#ff6126",
+        sortOrder,
+        hidden: false,
+        items,
+        createdAt: 1,
+        updatedAt: 1,
       });
-      const note = (id, content = "") => ({ id, title: id, content, images: [], createdAt: 1, updatedAt: 1 });
-      notesState.sections = [section("s_1", "Bir", 0, [note("i_1"), note("i_2")]), section("s_2", "İki", 1, [])];
+      const note = (id, content = "") => ({
+        id,
+        title: id,
+        content,
+        images: [],
+        createdAt: 1,
+        updatedAt: 1,
+      });
+      notesState.sections = [
+        section("s_1", "Bir", 0, [note("i_1"), note("i_2")]),
+        section("s_2", "İki", 1, []),
+      ];
       await persistSections();
       openFirstSection();
       // Every write of the notes, with the time it started.
@@ -60,7 +80,10 @@ test("typing continuously for three seconds writes once, 700 ms after the last k
     saves: window.__saves,
     inputs: window.__inputs,
   }));
-  assert.ok(inputs.every((input) => input.status === "Kaydediliyor..."), "each key shows it");
+  assert.ok(
+    inputs.every((input) => input.status === "Kaydediliyor..."),
+    "each key shows it",
+  );
   // Timers never fire early, so every write follows 700 ms without a key; only a stall that long
   // between two keys (a busy machine) may add one.
   const keyBefore = (at) => inputs.filter((input) => input.at < at).at(-1).at;
@@ -84,7 +107,11 @@ test("H2 pressed twice makes the paragraph a heading and back; the button shows 
   await page.click('[data-cmd="h2"]');
   assert.equal(await html(), "<p>Başlık olacak satır</p>");
   await page.waitForSelector('[data-cmd="h2"][aria-pressed="false"]');
-  assert.equal(await page.evaluate(() => document.activeElement.id), "editor-content", "the toolbar keeps the focus in the text");
+  assert.equal(
+    await page.evaluate(() => document.activeElement.id),
+    "editor-content",
+    "the toolbar keeps the focus in the text",
+  );
 });
 
 test("a link takes the selected text, or the address; https:// is put in front when missing", async () => {
@@ -102,14 +129,24 @@ test("a link takes the selected text, or the address; https:// is put in front w
     const a = document.querySelector("#editor-content a");
     return { href: a.getAttribute("href"), text: a.textContent, target: a.target, rel: a.rel };
   });
-  assert.deepEqual(link, { href: "https://ornek.com/a?x=1&y=<2>", text: "kaynak", target: "_blank", rel: "noopener noreferrer" });
+  assert.deepEqual(link, {
+    href: "https://ornek.com/a?x=1&y=<2>",
+    text: "kaynak",
+    target: "_blank",
+    rel: "noopener noreferrer",
+  });
 
   await page.keyboard.press("End");
   await page.keyboard.type(" ");
   await page.click('[data-cmd="link"]');
   await page.fill("#modal-input", "HTTP://ikinci.org");
   await page.press("#modal-input", "Enter");
-  const second = await page.evaluate(() => [...document.querySelectorAll("#editor-content a")].map((a) => [a.getAttribute("href"), a.textContent]));
+  const second = await page.evaluate(() =>
+    [...document.querySelectorAll("#editor-content a")].map((a) => [
+      a.getAttribute("href"),
+      a.textContent,
+    ]),
+  );
   assert.deepEqual(second[1], ["HTTP://ikinci.org", "HTTP://ikinci.org"]);
 });
 
@@ -136,12 +173,16 @@ test("images: 3200×1600 becomes 1600×800 (also when pasted), a small PNG and a
     const big = picture(3200, 1600);
     const scaled = await optimizeImageDataUrl(big);
     const small = picture(1200, 800);
-    const gif = "data:image/gif;base64,R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==";
+    const gif =
+      "data:image/gif;base64,R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==";
     return {
       scaledSize: await size(scaled),
       scaledType: scaled.slice(0, 15),
       shorter: scaled.length < big.length,
-      smallKept: small.length < 500000 ? (await optimizeImageDataUrl(small)) === small : "too big for the case",
+      smallKept:
+        small.length < 500000
+          ? (await optimizeImageDataUrl(small)) === small
+          : "too big for the case",
       gifKept: (await optimizeImageDataUrl(gif)) === gif,
       big,
     };
@@ -158,8 +199,11 @@ test("images: 3200×1600 becomes 1600×800 (also when pasted), a small PNG and a
     data.items.add(new File([bytes], "foto.png", { type: "image/png" }));
     const content = document.getElementById("editor-content");
     content.focus();
-    content.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
-    for (let i = 0; i < 100 && !content.querySelector("img"); i += 1) await new Promise((r) => setTimeout(r, 50));
+    content.dispatchEvent(
+      new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }),
+    );
+    for (let i = 0; i < 100 && !content.querySelector("img"); i += 1)
+      await new Promise((r) => setTimeout(r, 50));
     const img = content.querySelector("img");
     await img.decode();
     return [img.naturalWidth, img.naturalHeight, img.getAttribute("src").slice(0, 15)];

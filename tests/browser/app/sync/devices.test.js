@@ -16,9 +16,18 @@ let phone;
 
 const EMAIL = "iki.cihaz@example.com";
 const section = (id, name) => ({
-  id, name, structure: "flat", type: "list", icon: "📚", sortOrder: 0, hidden: false,
-  items: [{ id: `${id}-i`, title: "Not", content: "<p>x</p>", images: [], createdAt: 1, updatedAt: 1 }],
-  createdAt: 1, updatedAt: 1,
+  id,
+  name,
+  structure: "flat",
+  type: "list",
+  icon: "📚",
+  sortOrder: 0,
+  hidden: false,
+  items: [
+    { id: `${id}-i`, title: "Not", content: "<p>x</p>", images: [], createdAt: 1, updatedAt: 1 },
+  ],
+  createdAt: 1,
+  updatedAt: 1,
 });
 
 const env = useServerAndBrowser({
@@ -38,13 +47,18 @@ test("both devices run for the same account", async () => {
 });
 
 test("a value saved on one device is what the other loads at its next start", async () => {
-  const result = await laptop.evaluate((value) => window.api.save("sections", value), { sections: [section("s_laptop", "Dizüstü")] });
+  const result = await laptop.evaluate((value) => window.api.save("sections", value), {
+    sections: [section("s_laptop", "Dizüstü")],
+  });
   assert.deepEqual(result, { ok: true, synced: true });
   await phone.reload();
   await waitForStart(phone);
   const seen = await phone.evaluate(async () => {
     const { notesState } = await import("./app/state/notes.js");
-    return { names: notesState.sections.map((s) => s.name), empty: !document.getElementById("sections-empty-view").hidden };
+    return {
+      names: notesState.sections.map((s) => s.name),
+      empty: !document.getElementById("sections-empty-view").hidden,
+    };
   });
   assert.deepEqual(seen, { names: ["Dizüstü"], empty: false });
 });
@@ -53,10 +67,13 @@ test("offline: saved on the device and pending; back online: pushed", async () =
   const context = laptop.context();
   await context.setOffline(true);
   await laptop.waitForFunction(() => navigator.onLine === false);
-  const offline = await laptop.evaluate(async (value) => {
-    const result = await window.api.save("sections", value);
-    return { result, pending: window.api.getPendingSyncCount() };
-  }, { sections: [section("s_offline", "Çevrimdışı yazıldı")] });
+  const offline = await laptop.evaluate(
+    async (value) => {
+      const result = await window.api.save("sections", value);
+      return { result, pending: window.api.getPendingSyncCount() };
+    },
+    { sections: [section("s_offline", "Çevrimdışı yazıldı")] },
+  );
   assert.deepEqual(offline, { result: { ok: true, synced: false, pending: true }, pending: 1 });
   assert.deepEqual(
     (await deviceState(laptop)).keys.filter((k) => k.endsWith("/sections")).length,
@@ -65,7 +82,11 @@ test("offline: saved on the device and pending; back online: pushed", async () =
   );
 
   await context.setOffline(false);
-  await laptop.waitForFunction(() => window.api.getPendingSyncCount() === 0, null, { timeout: 15000 });
-  const fromPhone = await phone.evaluate(async () => (await window.api.load("sections")).sections.map((s) => s.name));
+  await laptop.waitForFunction(() => window.api.getPendingSyncCount() === 0, null, {
+    timeout: 15000,
+  });
+  const fromPhone = await phone.evaluate(async () =>
+    (await window.api.load("sections")).sections.map((s) => s.name),
+  );
   assert.deepEqual(fromPhone, ["Çevrimdışı yazıldı"]);
 });

@@ -26,7 +26,8 @@ const change = (page, edit) =>
     views.redrawAll();
   }, edit);
 
-const titles = (page) => page.$$eval("#items-container .note-row-title", (els) => els.map((e) => e.textContent));
+const titles = (page) =>
+  page.$$eval("#items-container .note-row-title", (els) => els.map((e) => e.textContent));
 
 test("a section and a note made on one device appear on the other after a poll", async () => {
   await change(
@@ -67,6 +68,10 @@ test("while the editor is open nothing is replaced; once it closes, the next pol
   }, POLL_MS * 2);
   assert.deepEqual(seen, ["i_n1"], "the open editor keeps the list as it was");
   await second.click("#btn-back-from-editor");
-  await second.waitForFunction(() => document.querySelectorAll("#items-container .note-row").length === 2, null, { timeout: 10000 });
+  await second.waitForFunction(
+    () => document.querySelectorAll("#items-container .note-row").length === 2,
+    null,
+    { timeout: 10000 },
+  );
   assert.deepEqual(await titles(second), ["Birinci not", "İkinci not"]);
 });

@@ -9,7 +9,16 @@ test("the refused value is reported once with a danger toast and kept pending", 
   const { context, page } = await openSignedIn(env, "buyuk@example.com");
   const result = await page.evaluate(async () => {
     const image = `data:image/png;base64,${"A".repeat(300000)}`;
-    const value = { sections: [{ id: "s_big", name: "Büyük", structure: "flat", items: [{ id: "i", title: "Resim", content: `<img src="${image}">` }] }] };
+    const value = {
+      sections: [
+        {
+          id: "s_big",
+          name: "Büyük",
+          structure: "flat",
+          items: [{ id: "i", title: "Resim", content: `<img src="${image}">` }],
+        },
+      ],
+    };
     const save = await window.api.save("sections", value);
     return { save, pending: window.api.getPendingSyncCount() };
   });
@@ -19,7 +28,10 @@ test("the refused value is reported once with a danger toast and kept pending", 
   // A refusal is reported while its push runs, so a second report would be up when syncNow ends.
   await page.evaluate(() => window.api.syncNow());
   const toasts = await page.$$eval("#toast-container .toast", (list) =>
-    list.map((t) => [t.querySelector(".toast-title").textContent, t.querySelector(".toast-detail").textContent]),
+    list.map((t) => [
+      t.querySelector(".toast-title").textContent,
+      t.querySelector(".toast-detail").textContent,
+    ]),
   );
   assert.equal(toasts.length, 1, "reported once");
   assert.equal(toasts[0][0], "Buluta kaydedilemedi");

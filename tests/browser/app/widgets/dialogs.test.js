@@ -6,7 +6,10 @@ let page;
 
 const env = useServerAndBrowser({
   async setUp() {
-    page = await openApp(await newDevice(env, { viewport: { width: 1100, height: 720 } }), env.server);
+    page = await openApp(
+      await newDevice(env, { viewport: { width: 1100, height: 720 } }),
+      env.server,
+    );
     await page.evaluate(() => window.veloraAuthUI.close());
   },
 });
@@ -14,17 +17,28 @@ const env = useServerAndBrowser({
 test("a burst of four toasts leaves the newest three; kinds are inferred from the text", async () => {
   const result = await page.evaluate(async () => {
     const { showToast } = await import("./app/widgets/toast.js");
-    const titles = ["Geri dönüşüm kutusu boşaltıldı", "Geri yüklendi.", "Önce bir not aç", "Not geri dönüşüme taşındı"];
+    const titles = [
+      "Geri dönüşüm kutusu boşaltıldı",
+      "Geri yüklendi.",
+      "Önce bir not aç",
+      "Not geri dönüşüme taşındı",
+    ];
     const handles = titles.map((t) => showToast(t));
     const stack = [...document.querySelectorAll("#toast-container .toast")];
     return {
       firstGone: !handles[0].element.isConnected,
       titles: stack.map((t) => t.querySelector(".toast-title").textContent),
-      kinds: stack.map((t) => [...t.classList].find((c) => c.startsWith("toast-") && c !== "toast-leaving")),
+      kinds: stack.map((t) =>
+        [...t.classList].find((c) => c.startsWith("toast-") && c !== "toast-leaving"),
+      ),
     };
   });
   assert.equal(result.firstGone, true, "the oldest is removed at once");
-  assert.deepEqual(result.titles, ["Geri yüklendi.", "Önce bir not aç", "Not geri dönüşüme taşındı"]);
+  assert.deepEqual(result.titles, [
+    "Geri yüklendi.",
+    "Önce bir not aç",
+    "Not geri dönüşüme taşındı",
+  ]);
   assert.deepEqual(result.kinds, ["toast-success", "toast-info", "toast-warning"]);
 });
 
@@ -44,7 +58,9 @@ test("a toast's action dismisses it and then runs", async () => {
 test("confirmation: tone account focuses confirm, Tab stays inside, a newer one answers the older false", async () => {
   const first = await page.evaluate(() => {
     window.__answers = [];
-    window.VeloraConfirm({ tone: "account", title: "Hesap", message: "satır\nbir" }).then((a) => window.__answers.push(["first", a]));
+    window
+      .VeloraConfirm({ tone: "account", title: "Hesap", message: "satır\nbir" })
+      .then((a) => window.__answers.push(["first", a]));
   });
   void first;
   await page.waitForFunction(() => document.activeElement?.classList.contains("confirm-ok"));
@@ -55,16 +71,27 @@ test("confirmation: tone account focuses confirm, Tab stays inside, a newer one 
   }));
   assert.deepEqual(card, { kicker: "ONAY", message: "satır bir", account: true });
   await page.keyboard.press("Tab");
-  assert.equal(await page.evaluate(() => document.activeElement.classList.contains("confirm-cancel")), true);
+  assert.equal(
+    await page.evaluate(() => document.activeElement.classList.contains("confirm-cancel")),
+    true,
+  );
 
   await page.evaluate(() => {
     window.VeloraConfirm({ title: "Sil?" }).then((a) => window.__answers.push(["second", a]));
   });
   await page.waitForFunction(() => document.activeElement?.classList.contains("confirm-cancel"));
-  assert.equal(await page.evaluate(() => document.querySelector(".confirm-overlay:not(.closing) .confirm-kicker").textContent), "DİKKAT");
+  assert.equal(
+    await page.evaluate(
+      () => document.querySelector(".confirm-overlay:not(.closing) .confirm-kicker").textContent,
+    ),
+    "DİKKAT",
+  );
   await page.keyboard.press("Escape");
   await page.waitForFunction(() => window.__answers.length === 2);
-  assert.deepEqual(await page.evaluate(() => window.__answers), [["first", false], ["second", false]]);
+  assert.deepEqual(await page.evaluate(() => window.__answers), [
+    ["first", false],
+    ["second", false],
+  ]);
 
   await page.evaluate(() => {
     window.VeloraConfirm({ tone: "info" }).then((a) => window.__answers.push(["third", a]));
@@ -87,14 +114,19 @@ test("name window: blank text keeps it open, Enter saves the trimmed text once",
   assert.equal(await page.evaluate(() => document.getElementById("modal").hidden), false);
   await page.keyboard.type("  Yeni ad ");
   await page.keyboard.press("Enter");
-  assert.deepEqual(await page.evaluate(() => [document.getElementById("modal").hidden, window.__saved]), [true, ["Yeni ad"]]);
+  assert.deepEqual(
+    await page.evaluate(() => [document.getElementById("modal").hidden, window.__saved]),
+    [true, ["Yeni ad"]],
+  );
 });
 
 test("context menu: placed where asked, even at the edge; an entry hides it then acts", async () => {
   const result = await page.evaluate(async () => {
     const { showContextMenu } = await import("./app/widgets/context-menu.js");
     let acted = false;
-    showContextMenu(window.innerWidth - 20, 40, [{ label: "Yeniden Adlandır", action: () => (acted = true) }]);
+    showContextMenu(window.innerWidth - 20, 40, [
+      { label: "Yeniden Adlandır", action: () => (acted = true) },
+    ]);
     const menu = document.getElementById("context-menu");
     const left = menu.getBoundingClientRect().left;
     menu.querySelector("button").click();
@@ -119,12 +151,20 @@ test("⋯ menus: opening one closes the other; Escape inside returns the focus t
       expanded: sidebarMore.getAttribute("aria-expanded"),
     };
   });
-  assert.deepEqual(result, { openedSidebar: true, sidebar: true, section: false, expanded: "false" });
+  assert.deepEqual(result, {
+    openedSidebar: true,
+    sidebar: true,
+    section: false,
+    expanded: "false",
+  });
   await page.evaluate(() => document.getElementById("btn-sidebar-more").click());
   await page.focus("#btn-stats");
   await page.keyboard.press("Escape");
   assert.deepEqual(
-    await page.evaluate(() => [document.getElementById("sidebar-more-menu").hidden, document.activeElement.id]),
+    await page.evaluate(() => [
+      document.getElementById("sidebar-more-menu").hidden,
+      document.activeElement.id,
+    ]),
     [true, "btn-sidebar-more"],
   );
 });
@@ -132,15 +172,30 @@ test("⋯ menus: opening one closes the other; Escape inside returns the focus t
 test("overlapping regions stack in their layer order", async () => {
   const layers = await page.evaluate(async () => {
     const { showConfirm } = await import("./app/widgets/confirm.js");
-    const { hideSwitchCard, showSwitchCard } = await import("./app/accounts/account-switch-card.js");
+    const { hideSwitchCard, showSwitchCard } =
+      await import("./app/accounts/account-switch-card.js");
     showConfirm({ title: "Katman" });
     showSwitchCard({ email: "katman@ornek.com" });
     const z = (selector) => getComputedStyle(document.querySelector(selector)).zIndex;
     const seen = Object.fromEntries(
       [
-        ".editor-header", "#book-reader-view", "#btn-focus-exit", "#section-more-menu", "#account-menu",
-        "#sidebar-reveal", "#context-menu", "#guide-fab", "#palette-overlay", "#section-modal", "#modal",
-        "#bulk-bar", "#stt-modal", "#guide-modal", "#auth-overlay", "#toast-container", ".confirm-overlay",
+        ".editor-header",
+        "#book-reader-view",
+        "#btn-focus-exit",
+        "#section-more-menu",
+        "#account-menu",
+        "#sidebar-reveal",
+        "#context-menu",
+        "#guide-fab",
+        "#palette-overlay",
+        "#section-modal",
+        "#modal",
+        "#bulk-bar",
+        "#stt-modal",
+        "#guide-modal",
+        "#auth-overlay",
+        "#toast-container",
+        ".confirm-overlay",
         ".account-switch-overlay",
       ].map((s) => [s, Number(z(s))]),
     );

@@ -27,7 +27,7 @@ test("htmlToText", () => {
     ["&AMP; &Lt; &gt; &quot;q&quot; &#39;s&#39;", "& < > \"q\" 's'"],
     ["&eacute; &#160; &copy;", "&eacute; &#160; &copy;"],
     ["  \n\t a \n\n  b  ", "a b"],
-    ["<img src=\"data:image/png;base64,AAAA\" alt=\"resim\">", ""],
+    ['<img src="data:image/png;base64,AAAA" alt="resim">', ""],
     ["3 < 4", "3 < 4"],
   ];
   for (const [input, want] of cases) assert.equal(htmlToText(input), want, JSON.stringify(input));
@@ -101,7 +101,31 @@ test("derived text follows a note's content when it changes in place", () => {
 });
 
 test("the one-pass word count agrees with counting the words of htmlToText", () => {
-  const pieces = ["<p>", "</p>", "<br>", "a", "kelime", " ", "\n", "\u00a0", "&nbsp;", "&NBSP;", "&amp;", "&amp;nbsp;", "&lt;", "<", ">", "<b", "x>", "\u2003", "İ", "😀", "&", "nbsp;", "\t"];
+  const pieces = [
+    "<p>",
+    "</p>",
+    "<br>",
+    "a",
+    "kelime",
+    " ",
+    "\n",
+    "\u00a0",
+    "&nbsp;",
+    "&NBSP;",
+    "&amp;",
+    "&amp;nbsp;",
+    "&lt;",
+    "<",
+    ">",
+    "<b",
+    "x>",
+    "\u2003",
+    "İ",
+    "😀",
+    "&",
+    "nbsp;",
+    "\t",
+  ];
   let seed = 7;
   const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648);
   for (let n = 0; n < 3000; n += 1) {

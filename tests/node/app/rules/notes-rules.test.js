@@ -13,11 +13,35 @@ import {
 
 test("normalisation repairs fields and removes nothing", () => {
   const list = [
-    { id: "s_a", name: "A", structure: "flat", type: "grid", icon: "📚", sortOrder: 5, items: [{ id: "i1", title: null, content: 7 }] },
-    { id: "s_b", name: "B", structure: "grouped", groups: [{ id: "g1", name: "G" }, { id: "g2", items: [{ id: "i2", title: "t", content: "c" }], sortOrder: 9 }] },
+    {
+      id: "s_a",
+      name: "A",
+      structure: "flat",
+      type: "grid",
+      icon: "📚",
+      sortOrder: 5,
+      items: [{ id: "i1", title: null, content: 7 }],
+    },
+    {
+      id: "s_b",
+      name: "B",
+      structure: "grouped",
+      groups: [
+        { id: "g1", name: "G" },
+        { id: "g2", items: [{ id: "i2", title: "t", content: "c" }], sortOrder: 9 },
+      ],
+    },
     { id: "s_c", structure: "grouped", groups: "nope" },
     { id: "s_d", name: "D" },
-    { id: "s_e", structure: "odd", type: "weird", icon: "", items: null, color: "#123456", hidden: true },
+    {
+      id: "s_e",
+      structure: "odd",
+      type: "weird",
+      icon: "",
+      items: null,
+      color: "#123456",
+      hidden: true,
+    },
   ];
   normalizeSections(list);
   assert.equal(list.length, 5);
@@ -26,7 +50,10 @@ test("normalisation repairs fields and removes nothing", () => {
   assert.equal(list[0].type, "grid");
   assert.deepEqual(
     list[1].groups.map((g) => [g.sortOrder, g.items.length]),
-    [[0, 0], [9, 1]],
+    [
+      [0, 0],
+      [9, 1],
+    ],
   );
   assert.equal(list[1].sortOrder, 1);
   assert.equal(list[1].type, "list");
@@ -34,7 +61,13 @@ test("normalisation repairs fields and removes nothing", () => {
   assert.deepEqual(list[2].groups, []);
   // A section stored without structure, type, icon and sortOrder at position 3.
   assert.deepEqual(
-    { structure: list[3].structure, type: list[3].type, icon: list[3].icon, sortOrder: list[3].sortOrder, items: list[3].items },
+    {
+      structure: list[3].structure,
+      type: list[3].type,
+      icon: list[3].icon,
+      sortOrder: list[3].sortOrder,
+      items: list[3].items,
+    },
     { structure: "flat", type: "list", icon: "📁", sortOrder: 3, items: [] },
   );
   assert.equal(list[3].groups, undefined);
@@ -61,44 +94,142 @@ test("visible sections: hidden map, sortOrder, stable for equal orders", () => {
     [null, ["c", "e", "b", "d", "a"]],
   ];
   for (const [hidden, want] of cases) {
-    assert.deepEqual(orderVisible(list, hidden).map((s) => s.id), want);
+    assert.deepEqual(
+      orderVisible(list, hidden).map((s) => s.id),
+      want,
+    );
   }
-  assert.deepEqual(list.map((s) => s.id), ["a", "b", "c", "d", "e"], "stored order untouched");
+  assert.deepEqual(
+    list.map((s) => s.id),
+    ["a", "b", "c", "d", "e"],
+    "stored order untouched",
+  );
 });
 
 test("note count", () => {
   assert.equal(noteCount({ structure: "flat", items: [1, 2] }), 2);
-  assert.equal(noteCount({ structure: "grouped", groups: [{ items: [1] }, { items: [1, 2, 3] }, {}] }), 4);
+  assert.equal(
+    noteCount({ structure: "grouped", groups: [{ items: [1] }, { items: [1, 2, 3] }, {}] }),
+    4,
+  );
   assert.equal(noteCount({}), 0);
 });
 
 test("signature: exact field order and what it ignores", () => {
   const flat = {
-    id: "s1", name: "N", icon: "📚", type: "list", structure: "flat", sortOrder: 0, createdAt: 1, updatedAt: 2,
-    color: "#ff6126", items: [{ id: "i1", title: "T", content: "<p>x</p>", images: [1], createdAt: 1, updatedAt: 3 }],
+    id: "s1",
+    name: "N",
+    icon: "📚",
+    type: "list",
+    structure: "flat",
+    sortOrder: 0,
+    createdAt: 1,
+    updatedAt: 2,
+    color: "#ff6126",
+    items: [{ id: "i1", title: "T", content: "<p>x</p>", images: [1], createdAt: 1, updatedAt: 3 }],
   };
   const grouped = {
-    id: "s2", name: "G", icon: "📁", type: "grid", structure: "grouped", hidden: 1, sortOrder: 1, updatedAt: 4,
-    groups: [{ id: "g1", name: "Genel", icon: "📁", sortOrder: 0, createdAt: 5, updatedAt: 5, items: [{ id: "i2", title: "U" }] }],
+    id: "s2",
+    name: "G",
+    icon: "📁",
+    type: "grid",
+    structure: "grouped",
+    hidden: 1,
+    sortOrder: 1,
+    updatedAt: 4,
+    groups: [
+      {
+        id: "g1",
+        name: "Genel",
+        icon: "📁",
+        sortOrder: 0,
+        createdAt: 5,
+        updatedAt: 5,
+        items: [{ id: "i2", title: "U" }],
+      },
+    ],
   };
   assert.equal(
     sectionsSignature([flat, grouped]),
     JSON.stringify([
-      { id: "s1", name: "N", icon: "📚", type: "list", structure: "flat", hidden: false, sortOrder: 0, updatedAt: 2, items: [{ id: "i1", title: "T", updatedAt: 3 }] },
-      { id: "s2", name: "G", icon: "📁", type: "grid", structure: "grouped", hidden: true, sortOrder: 1, updatedAt: 4,
-        groups: [{ id: "g1", name: "Genel", icon: "📁", sortOrder: 0, updatedAt: 5, items: [{ id: "i2", title: "U" }] }] },
+      {
+        id: "s1",
+        name: "N",
+        icon: "📚",
+        type: "list",
+        structure: "flat",
+        hidden: false,
+        sortOrder: 0,
+        updatedAt: 2,
+        items: [{ id: "i1", title: "T", updatedAt: 3 }],
+      },
+      {
+        id: "s2",
+        name: "G",
+        icon: "📁",
+        type: "grid",
+        structure: "grouped",
+        hidden: true,
+        sortOrder: 1,
+        updatedAt: 4,
+        groups: [
+          {
+            id: "g1",
+            name: "Genel",
+            icon: "📁",
+            sortOrder: 0,
+            updatedAt: 5,
+            items: [{ id: "i2", title: "U" }],
+          },
+        ],
+      },
     ]),
   );
   assert.equal(sectionsSignature(undefined), "[]");
   const base = sectionsSignature([flat]);
   const changes = [
-    [(s) => { s.color = "#4f9dff"; }, false],
-    [(s) => { s.items[0].content = "other"; }, false],
-    [(s) => { s.createdAt = 99; }, false],
-    [(s) => { s.items[0].title = "Renamed"; }, true],
-    [(s) => { s.items[0].updatedAt = 4; }, true],
-    [(s) => { s.hidden = true; }, true],
-    [(s) => { s.sortOrder = 3; }, true],
+    [
+      (s) => {
+        s.color = "#4f9dff";
+      },
+      false,
+    ],
+    [
+      (s) => {
+        s.items[0].content = "other";
+      },
+      false,
+    ],
+    [
+      (s) => {
+        s.createdAt = 99;
+      },
+      false,
+    ],
+    [
+      (s) => {
+        s.items[0].title = "Renamed";
+      },
+      true,
+    ],
+    [
+      (s) => {
+        s.items[0].updatedAt = 4;
+      },
+      true,
+    ],
+    [
+      (s) => {
+        s.hidden = true;
+      },
+      true,
+    ],
+    [
+      (s) => {
+        s.sortOrder = 3;
+      },
+      true,
+    ],
   ];
   for (const [change, differs] of changes) {
     const copy = structuredClone(flat);
@@ -125,17 +256,32 @@ test("convert to grouped and back", () => {
   assert.match(general.id, /^g_/);
   assert.deepEqual(
     { ...general, id: "x" },
-    { id: "x", name: "Genel", icon: "📁", items: notes, sortOrder: 0, createdAt: 10, updatedAt: 10 },
+    {
+      id: "x",
+      name: "Genel",
+      icon: "📁",
+      items: notes,
+      sortOrder: 0,
+      createdAt: 10,
+      updatedAt: 10,
+    },
   );
   assert.equal(flat.updatedAt, 1, "container time unchanged");
 
   // Groups stored B, A with A's sortOrder lower: flat lists B's notes first.
   const grouped = {
-    id: "s", structure: "grouped",
-    groups: [{ id: "B", sortOrder: 1, items: [{ id: "b1" }, { id: "b2" }] }, { id: "A", sortOrder: 0, items: [{ id: "a1" }] }],
+    id: "s",
+    structure: "grouped",
+    groups: [
+      { id: "B", sortOrder: 1, items: [{ id: "b1" }, { id: "b2" }] },
+      { id: "A", sortOrder: 0, items: [{ id: "a1" }] },
+    ],
   };
   toFlat(grouped);
-  assert.deepEqual(grouped.items.map((i) => i.id), ["b1", "b2", "a1"]);
+  assert.deepEqual(
+    grouped.items.map((i) => i.id),
+    ["b1", "b2", "a1"],
+  );
   assert.equal(grouped.groups, undefined);
 });
 
@@ -143,17 +289,35 @@ test("sections built from courses and books", () => {
   const now = 1_700_000_000_000;
   const courses = {
     courses: [
-      { id: "c1", name: "Matematik", createdAt: 5, topics: [{ id: "t1", title: "Limit", content: "<p>x</p>", images: ["a"], createdAt: 6, updatedAt: 7 }, {}] },
+      {
+        id: "c1",
+        name: "Matematik",
+        createdAt: 5,
+        topics: [
+          {
+            id: "t1",
+            title: "Limit",
+            content: "<p>x</p>",
+            images: ["a"],
+            createdAt: 6,
+            updatedAt: 7,
+          },
+          {},
+        ],
+      },
       { id: "c2", topics: "bad" },
     ],
   };
   const books = { books: [{ title: "Roman", chapters: [{ content: "c" }] }] };
   const built = sectionsFromLegacy(courses, books, now);
-  assert.deepEqual(built.map((s) => [s.name, s.type, s.icon, s.sortOrder, s.structure, s.hidden]), [
-    ["Matematik", "list", "📚", 0, "flat", false],
-    ["Ders", "list", "📚", 1, "flat", false],
-    ["Roman", "grid", "✍️", 2, "flat", false],
-  ]);
+  assert.deepEqual(
+    built.map((s) => [s.name, s.type, s.icon, s.sortOrder, s.structure, s.hidden]),
+    [
+      ["Matematik", "list", "📚", 0, "flat", false],
+      ["Ders", "list", "📚", 1, "flat", false],
+      ["Roman", "grid", "✍️", 2, "flat", false],
+    ],
+  );
   for (const s of built) {
     assert.match(s.id, /^s_/);
     assert.equal(s.updatedAt, now);
@@ -162,7 +326,14 @@ test("sections built from courses and books", () => {
   assert.notEqual(built[0].id, "c1");
   assert.equal(built[0].createdAt, 5);
   assert.equal(built[2].createdAt, now);
-  assert.deepEqual(built[0].items[0], { id: "t1", title: "Limit", content: "<p>x</p>", images: ["a"], createdAt: 6, updatedAt: 7 });
+  assert.deepEqual(built[0].items[0], {
+    id: "t1",
+    title: "Limit",
+    content: "<p>x</p>",
+    images: ["a"],
+    createdAt: 6,
+    updatedAt: 7,
+  });
   assert.equal(built[0].items[1].title, "Konu");
   assert.match(built[0].items[1].id, /^i_/);
   assert.deepEqual(built[0].items[1].images, []);
@@ -180,5 +351,6 @@ test("only a record with a list under `sections` counts as stored", () => {
     [null, null],
     ["text", null],
   ];
-  for (const [value, want] of cases) assert.deepEqual(storedSectionsList(value), want, JSON.stringify(value));
+  for (const [value, want] of cases)
+    assert.deepEqual(storedSectionsList(value), want, JSON.stringify(value));
 });

@@ -1,6 +1,10 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { defaultSettings, readSettings, settingsDisplay } from "../../../../ui/app/rules/settings-rules.js";
+import {
+  defaultSettings,
+  readSettings,
+  settingsDisplay,
+} from "../../../../ui/app/rules/settings-rules.js";
 
 test("loading takes each field that passes its test and nothing else", () => {
   const d = defaultSettings();
@@ -44,8 +48,23 @@ test("display values and markers", () => {
     spellcheck: false,
     focusMode: false,
   });
-  const custom = settingsDisplay({ ...defaultSettings(), theme: "light", sidebarHidden: true, focusMode: true, lineHeight: 140, editorWidth: "narrow", fontSize: 22 });
-  assert.deepEqual(custom.markers, { "sidebar-collapsed": true, "theme-light": true, "focus-mode": true });
-  assert.deepEqual([custom.fontSize, custom.lineHeight, custom.editorWidth], ["22px", "1.40", "680px"]);
+  const custom = settingsDisplay({
+    ...defaultSettings(),
+    theme: "light",
+    sidebarHidden: true,
+    focusMode: true,
+    lineHeight: 140,
+    editorWidth: "narrow",
+    fontSize: 22,
+  });
+  assert.deepEqual(custom.markers, {
+    "sidebar-collapsed": true,
+    "theme-light": true,
+    "focus-mode": true,
+  });
+  assert.deepEqual(
+    [custom.fontSize, custom.lineHeight, custom.editorWidth],
+    ["22px", "1.40", "680px"],
+  );
   assert.equal(settingsDisplay({ ...defaultSettings(), editorWidth: "odd" }).editorWidth, "820px");
 });

@@ -22,7 +22,10 @@ test("escapeHtml", () => {
     [null, ""],
     [undefined, ""],
     ["", ""],
-    [`<a href="x">Tom & 'Jerry'</a>`, "&lt;a href=&quot;x&quot;&gt;Tom &amp; &#39;Jerry&#39;&lt;/a&gt;"],
+    [
+      `<a href="x">Tom & 'Jerry'</a>`,
+      "&lt;a href=&quot;x&quot;&gt;Tom &amp; &#39;Jerry&#39;&lt;/a&gt;",
+    ],
     ["&lt;", "&amp;lt;"],
     [42, "42"],
     [false, "false"],

@@ -32,12 +32,18 @@ function steps(isLoggedIn, extra = {}) {
 test("the gate: without an account only the memory saver starts", async () => {
   const cases = [
     ["not signed in", async () => false],
-    ["check fails", async () => {
-      throw new Error("offline");
-    }],
-    ["check throws at once", () => {
-      throw new TypeError("veloraAuth is undefined");
-    }],
+    [
+      "check fails",
+      async () => {
+        throw new Error("offline");
+      },
+    ],
+    [
+      "check throws at once",
+      () => {
+        throw new TypeError("veloraAuth is undefined");
+      },
+    ],
   ];
   for (const [name, isLoggedIn] of cases) {
     const { s, log } = steps(isLoggedIn, () => ({}));
@@ -47,19 +53,35 @@ test("the gate: without an account only the memory saver starts", async () => {
 });
 
 test("signed in: the steps run in their order, optional ones when present", async () => {
-  const { s, log } = steps(async () => true, (step) => ({
-    renderSidebar: step("sidebar"),
-    openFirstSection: step("open-first"),
-    loadTrash: step("trash", Promise.resolve()),
-    startAutoBackup: step("auto-backup"),
-    startGuide: step("guide"),
-  }));
+  const { s, log } = steps(
+    async () => true,
+    (step) => ({
+      renderSidebar: step("sidebar"),
+      openFirstSection: step("open-first"),
+      loadTrash: step("trash", Promise.resolve()),
+      startAutoBackup: step("auto-backup"),
+      startGuide: step("guide"),
+    }),
+  );
   assert.equal(await runStartSequence(s), true);
   await new Promise((r) => setImmediate(r));
   assert.deepEqual(log, [
-    "memory-saver", "user-scope", "load-settings", "apply-settings", "load-notes", "signature",
-    "sidebar", "empty-state", "open-first", "setup-a", "setup-b", "trash", "buttons", "guide",
-    "page-hide", "auto-backup",
+    "memory-saver",
+    "user-scope",
+    "load-settings",
+    "apply-settings",
+    "load-notes",
+    "signature",
+    "sidebar",
+    "empty-state",
+    "open-first",
+    "setup-a",
+    "setup-b",
+    "trash",
+    "buttons",
+    "guide",
+    "page-hide",
+    "auto-backup",
   ]);
 });
 
@@ -67,12 +89,16 @@ test("the notes wait for the settings, and a hidden page writes a pending edit",
   let releaseSettings;
   const order = [];
   let pageHide = null;
-  const { s } = steps(async () => true, () => ({
-    loadSettings: () => new Promise((r) => (releaseSettings = () => (order.push("settings"), r()))),
-    loadNotes: async () => order.push("notes"),
-    onPageHide: (listener) => (pageHide = listener),
-    flushPendingEdit: () => order.push("flush"),
-  }));
+  const { s } = steps(
+    async () => true,
+    () => ({
+      loadSettings: () =>
+        new Promise((r) => (releaseSettings = () => (order.push("settings"), r()))),
+      loadNotes: async () => order.push("notes"),
+      onPageHide: (listener) => (pageHide = listener),
+      flushPendingEdit: () => order.push("flush"),
+    }),
+  );
   const run = runStartSequence(s);
   await new Promise((r) => setImmediate(r));
   assert.deepEqual(order, []);

@@ -1,6 +1,11 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { migrateLegacyIfNeeded, notesState, persistSections, persistSectionsLocal } from "../../../../ui/app/state/notes.js";
+import {
+  migrateLegacyIfNeeded,
+  notesState,
+  persistSections,
+  persistSectionsLocal,
+} from "../../../../ui/app/state/notes.js";
 
 // The facade, recording which keys were written and how.
 function recordingApi(stored = {}) {
@@ -24,7 +29,12 @@ function recordingApi(stored = {}) {
 test("the device-only write before an account change keeps an unloaded empty list off the store", async (t) => {
   const cases = [
     { name: "nothing could be loaded", stored: {}, act: async () => {}, writes: false },
-    { name: "a stored empty list", stored: { sections: { sections: [] } }, act: async () => {}, writes: true },
+    {
+      name: "a stored empty list",
+      stored: { sections: { sections: [] } },
+      act: async () => {},
+      writes: true,
+    },
     {
       name: "a list written in this window",
       stored: {},

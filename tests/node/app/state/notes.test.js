@@ -32,7 +32,12 @@ function memoryStore(values = {}) {
 }
 
 beforeEach(() => {
-  Object.assign(notesState, { sections: [], activeSectionId: null, activeGroupId: null, activeItemId: null });
+  Object.assign(notesState, {
+    sections: [],
+    activeSectionId: null,
+    activeGroupId: null,
+    activeItemId: null,
+  });
   settings.hiddenSections = {};
   globalThis.api = undefined;
 });
@@ -56,7 +61,9 @@ test("nothing stored at all: starts empty and writes nothing", async () => {
 });
 
 test("a loaded list is normalised in memory but not written", async () => {
-  const store = memoryStore({ sections: { sections: [{ id: "s1", items: [{ id: "i1", title: null }] }] } });
+  const store = memoryStore({
+    sections: { sections: [{ id: "s1", items: [{ id: "i1", title: null }] }] },
+  });
   await migrateLegacyIfNeeded(store);
   assert.equal(notesState.sections[0].items[0].title, "Başlıksız");
   assert.deepEqual(store.writes, []);
@@ -73,11 +80,14 @@ test("two courses and one book become three sections, written at once", async ()
   await migrateLegacyIfNeeded(store);
   assert.deepEqual(store.writes, ["sections"]);
   const written = store.data.get("sections").sections;
-  assert.deepEqual(written.map((s) => [s.name, s.sortOrder, s.type, s.icon]), [
-    ["A", 0, "list", "📚"],
-    ["B", 1, "list", "📚"],
-    ["K", 2, "grid", "✍️"],
-  ]);
+  assert.deepEqual(
+    written.map((s) => [s.name, s.sortOrder, s.type, s.icon]),
+    [
+      ["A", 0, "list", "📚"],
+      ["B", 1, "list", "📚"],
+      ["K", 2, "grid", "✍️"],
+    ],
+  );
   assert.equal(written[0].items[0].id, "t1");
 });
 
@@ -88,7 +98,10 @@ test("persistSections runs the hooks around one save of the whole list and passe
   notesState.sections = [{ id: "s1" }];
   const store = memoryStore();
   const save = store.save;
-  store.save = (key, value) => (order.push(`save:${key}:${value.sections.length}`), save(key, value));
+  store.save = (key, value) => (
+    order.push(`save:${key}:${value.sections.length}`),
+    save(key, value)
+  );
   await persistSections(store);
   assert.deepEqual(order, ["snapshot", "save:sections:1", "indicator"]);
   store.save = async () => {
@@ -105,7 +118,10 @@ test("lookups: visible order, active items, groups across sections", () => {
     { id: "c", sortOrder: 0, structure: "flat", items: [] },
   ];
   settings.hiddenSections = { c: true };
-  assert.deepEqual(visibleSections().map((s) => s.id), ["b", "a"]);
+  assert.deepEqual(
+    visibleSections().map((s) => s.id),
+    ["b", "a"],
+  );
   notesState.activeSectionId = "b";
   assert.deepEqual(getActiveItems(), [], "grouped section without an active group");
   notesState.activeGroupId = "g1";

@@ -20,10 +20,25 @@ test("toast kind inferred from the text, first rule wins", () => {
 test("toast arguments: positional or one record", () => {
   const fn = () => {};
   assert.deepEqual(resolveToastArgs("Silindi", "Geri Al", fn, 8000), {
-    title: "Silindi", detail: "", kind: "warning", icon: "warning", actionLabel: "Geri Al", onAction: fn, timeout: 8000,
+    title: "Silindi",
+    detail: "",
+    kind: "warning",
+    icon: "warning",
+    actionLabel: "Geri Al",
+    onAction: fn,
+    timeout: 8000,
   });
-  const rec = resolveToastArgs({ message: "Bilgi", detail: "ayrıntı", kind: "account", icon: "danger", timeout: 4000 });
-  assert.deepEqual([rec.title, rec.detail, rec.kind, rec.icon, rec.timeout], ["Bilgi", "ayrıntı", "account", "danger", 4000]);
+  const rec = resolveToastArgs({
+    message: "Bilgi",
+    detail: "ayrıntı",
+    kind: "account",
+    icon: "danger",
+    timeout: 4000,
+  });
+  assert.deepEqual(
+    [rec.title, rec.detail, rec.kind, rec.icon, rec.timeout],
+    ["Bilgi", "ayrıntı", "account", "danger", 4000],
+  );
   assert.equal(resolveToastArgs({ title: "T", message: "M" }).title, "T");
   assert.equal(resolveToastArgs("x", null, null, undefined, { timeout: 3000 }).timeout, 3000);
   assert.equal(resolveToastArgs("x", null, null, 1000, { timeout: 3000 }).timeout, 1000);
@@ -35,14 +50,28 @@ test("toast arguments: positional or one record", () => {
 
 test("confirmation defaults by tone", () => {
   const cases = [
-    [{}, { tone: "danger", kicker: "DİKKAT", icon: "alert", title: "Emin misin?", confirmLabel: "Onayla", cancelLabel: "Vazgeç" }],
+    [
+      {},
+      {
+        tone: "danger",
+        kicker: "DİKKAT",
+        icon: "alert",
+        title: "Emin misin?",
+        confirmLabel: "Onayla",
+        cancelLabel: "Vazgeç",
+      },
+    ],
     [{ tone: "account" }, { tone: "account", kicker: "ONAY", icon: "account" }],
     [{ tone: "plain" }, { kicker: "ONAY", icon: "info" }],
-    [{ tone: "danger", icon: "trash", kicker: "HESAP" }, { kicker: "HESAP", icon: "trash" }],
+    [
+      { tone: "danger", icon: "trash", kicker: "HESAP" },
+      { kicker: "HESAP", icon: "trash" },
+    ],
     [{ icon: "rocket" }, { icon: "info" }],
   ];
   for (const [input, want] of cases) {
     const got = confirmOptions(input);
-    for (const [k, v] of Object.entries(want)) assert.equal(got[k], v, `${JSON.stringify(input)} ${k}`);
+    for (const [k, v] of Object.entries(want))
+      assert.equal(got[k], v, `${JSON.stringify(input)} ${k}`);
   }
 });

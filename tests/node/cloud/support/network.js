@@ -8,7 +8,11 @@ export function createNetwork() {
     requests: [],
     async fetch(input, init = {}) {
       const url = String(input?.url ?? input);
-      const request = { url, method: init.method ?? "GET", body: typeof init.body === "string" ? init.body : "" };
+      const request = {
+        url,
+        method: init.method ?? "GET",
+        body: typeof init.body === "string" ? init.body : "",
+      };
       net.requests.push(request);
       if (net.held) await net.held.promise;
       if (!net.online || net.failWhen?.(request)) throw new TypeError("fetch failed");
@@ -24,7 +28,8 @@ export function createNetwork() {
         release();
       };
     },
-    upserts: () => net.requests.filter((r) => r.method === "POST" && r.url.includes("/rest/v1/kv_store")),
+    upserts: () =>
+      net.requests.filter((r) => r.method === "POST" && r.url.includes("/rest/v1/kv_store")),
   };
   return net;
 }

@@ -1,5 +1,8 @@
 // Session records shaped like the backend client's, for vault tests that need no server.
-export function sessionRecord(uid, { email = `${uid.toLowerCase()}@example.com`, name, token = `token-${uid}` } = {}) {
+export function sessionRecord(
+  uid,
+  { email = `${uid.toLowerCase()}@example.com`, name, token = `token-${uid}` } = {},
+) {
   return {
     access_token: token,
     refresh_token: `refresh-${uid}`,
