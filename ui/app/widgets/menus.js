@@ -14,6 +14,8 @@ function setOpen(pair, open) {
   pair.trigger.setAttribute("aria-expanded", String(open));
 }
 
+export const isAnyMenuOpen = () => pairs.some((pair) => !pair.menu.hidden);
+
 /** Closes every ⋯ menu, or every one but `keep`. */
 export function closeMenus(keep = null) {
   for (const pair of pairs) if (pair.menu !== keep) setOpen(pair, false);
