@@ -55,3 +55,9 @@ export function settingsDisplay(record) {
     focusMode: record.focusMode === true,
   };
 }
+
+/** A slider's value as an integer; `fallback` when it cannot be read. */
+export function sliderValue(raw, fallback) {
+  const value = Number.parseInt(raw, 10);
+  return Number.isFinite(value) ? value : fallback;
+}

@@ -16,6 +16,8 @@ export default {
   "Yazarken yazım hatalarını işaretle": "Mark spelling mistakes while writing",
   "Yedek Klasörü": "Backup folder",
   "Yedek klasörü": "Backup folder",
+  "Yedek klasörü açılamadı. Bu özellik yalnızca masaüstü uygulamasında kullanılabilir.":
+    "Could not open the backup folder. This feature is only available in the desktop app.",
   Dil: "Language",
   Türkçe: "Turkish",
   İngilizce: "English",

@@ -4,6 +4,7 @@ import {
   defaultSettings,
   readSettings,
   settingsDisplay,
+  sliderValue,
 } from "../../../../ui/app/rules/settings-rules.js";
 
 test("loading takes each field that passes its test and nothing else", () => {
@@ -67,4 +68,15 @@ test("display values and markers", () => {
     ["22px", "1.40", "680px"],
   );
   assert.equal(settingsDisplay({ ...defaultSettings(), editorWidth: "odd" }).editorWidth, "820px");
+});
+
+test("a slider's value as an integer, or the fallback when it cannot be read", () => {
+  const cases = [
+    ["18", 17, 18],
+    ["185", 185, 185],
+    ["", 17, 17],
+    ["abc", 185, 185],
+    [undefined, 17, 17],
+  ];
+  for (const [raw, fallback, expected] of cases) assert.equal(sliderValue(raw, fallback), expected);
 });
