@@ -1,0 +1,78 @@
+// The figures of the statistics window, counted over every section (hidden ones too), and the
+// cards and note line that show them. Nothing here touches the page.
+
+import { formatCount, noteText, noteWordCount, readingMinutes } from "../content/note-text.js";
+
+const listOf = (v) => (Array.isArray(v) ? v : []);
+// The range a Date can show; an edit time outside it is not a time.
+const LATEST_TIME = 8.64e15;
+const isTime = (v) => typeof v === "number" && Math.abs(v) <= LATEST_TIME;
+// "<img" as a whole tag name, in any case: not "<imgx", but "<IMG>", "<img/>" and "<img src".
+const IMAGE_TAG = /<img(?![^\s/>])/gi;
+
+export function countImages(content) {
+  if (typeof content !== "string") return 0;
+  return content.match(IMAGE_TAG)?.length ?? 0;
+}
+
+function notesOf(section) {
+  if (section?.structure === "grouped")
+    return listOf(section.groups).flatMap((group) => listOf(group?.items));
+  return listOf(section?.items);
+}
+
+/** The figures over the whole notes list; `hiddenSections` is the settings record's map. */
+export function computeStats(sections, hiddenSections = {}) {
+  const stats = {
+    sections: 0,
+    hidden: 0,
+    groups: 0,
+    notes: 0,
+    words: 0,
+    characters: 0,
+    images: 0,
+    lastEdited: null,
+  };
+  const hidden = hiddenSections && typeof hiddenSections === "object" ? hiddenSections : {};
+  for (const section of listOf(sections)) {
+    if (!section) continue;
+    stats.sections += 1;
+    if (hidden[section.id] === true) stats.hidden += 1;
+    if (section.structure === "grouped") stats.groups += listOf(section.groups).length;
+    for (const item of notesOf(section)) {
+      if (!item) continue;
+      stats.notes += 1;
+      stats.words += noteWordCount(item);
+      stats.characters += noteText(item).length;
+      stats.images += countImages(item.content);
+      const at = item.updatedAt;
+      if (isTime(at) && (stats.lastEdited === null || at > stats.lastEdited)) stats.lastEdited = at;
+    }
+  }
+  return stats;
+}
+
+/** The eight cards, in order: label, shown value, and whether the value is in the accent colour. */
+export function statCards(stats, locale) {
+  const n = (value) => formatCount(value, locale);
+  return [
+    { label: "Bölüm", value: n(stats.sections), accent: true },
+    { label: "Not", value: n(stats.notes), accent: true },
+    { label: "Grup", value: n(stats.groups), accent: false },
+    { label: "Kelime", value: n(stats.words), accent: false },
+    { label: "Karakter", value: n(stats.characters), accent: false },
+    { label: "Görsel", value: n(stats.images), accent: false },
+    { label: "Toplam okuma", value: `~${n(readingMinutes(stats.words))} dk`, accent: false },
+    { label: "Gizli bölüm", value: n(stats.hidden), accent: false },
+  ];
+}
+
+/** "Son düzenleme: " and the time in the locale's date and time format, or the no-edits line. */
+export function lastEditedLine(stats, locale) {
+  if (stats.lastEdited === null) return "Henüz düzenlenmiş bir not yok.";
+  const when = new Date(stats.lastEdited).toLocaleString(locale, {
+    dateStyle: "medium",
+    timeStyle: "short",
+  });
+  return `Son düzenleme: ${when}`;
+}
