@@ -22,13 +22,23 @@ import {
   showHiddenSection,
   showSectionContextMenu,
 } from "./app/commands/section-commands.js";
+import {
+  closeMobileSidebar,
+  drawerOr,
+  isMobileSidebarOpen,
+  setupDrawer,
+} from "./app/drawer/drawer.js";
 import { flushEditorSave, openItemEditor, setupEditor } from "./app/editor/editor.js";
 import { wireFocusButtons } from "./app/editor/focus-mode.js";
 import { setupEditorImages } from "./app/editor/images.js";
 import { setupEditorPaste } from "./app/editor/paste.js";
 import { setupSpeechButton } from "./app/editor/speech.js";
 import { setupToolbar } from "./app/editor/toolbar.js";
+import { bindKeys, enableShortcuts, registerLayer } from "./app/keys/keyboard.js";
+import { closePalette, isPaletteOpen, openPalette, setupPalette } from "./app/palette/palette.js";
 import { sectionsSignature } from "./app/rules/notes-rules.js";
+import { openBackupsFolder } from "./app/settings-window/backups-folder.js";
+import { bindSettingsWindow, openSettings } from "./app/settings-window/settings-window.js";
 import { startMemorySaver } from "./app/start/memory-saver.js";
 import { runStartSequence, whenGuideClosed } from "./app/start/start-sequence.js";
 import {
@@ -39,7 +49,8 @@ import {
   notesState,
   onActiveSectionChanged,
 } from "./app/state/notes.js";
-import { applySettings, loadSettings, setSetting } from "./app/state/settings.js";
+import { applySettings, loadSettings, setSetting, settings } from "./app/state/settings.js";
+import { bindStatsWindow, openStats } from "./app/statistics/stats-window.js";
 import { loadTrash } from "./app/trash/trash.js";
 import { setupCloudPolling } from "./app/sync/polling.js";
 import { setupStorageNotices } from "./app/sync/storage-notices.js";
@@ -83,6 +94,22 @@ const noteListActions = {
   deleteGroup,
 };
 
+/** Quick search from the sidebar button and Ctrl+K: the drawer closes first. */
+function openQuickSearch() {
+  closeMobileSidebar();
+  openPalette();
+}
+
+/** The keyboard layer and the layers Escape closes that live in this worktree's features. */
+function bindKeyboard() {
+  bindKeys({
+    openPalette: openQuickSearch,
+    toggleSidebar: drawerOr(() => setSetting("sidebarHidden", !settings.sidebarHidden)),
+  });
+  registerLayer("palette", { isOpen: isPaletteOpen, close: closePalette });
+  registerLayer("drawer", { isOpen: isMobileSidebarOpen, close: closeMobileSidebar });
+}
+
 /** Binds every view to its commands; reads and writes no stored value. */
 function bindWorkspace() {
   hydrateIcons(doc);
@@ -95,7 +122,7 @@ function bindWorkspace() {
     reorder: reorderSections,
     showMenu: showSectionContextMenu,
     newSection: createSectionFlow,
-    reveal: () => setSetting("sidebarHidden", false),
+    reveal: drawerOr(() => setSetting("sidebarHidden", false)),
   });
   bindEmptyView({ newSection: createSectionFlow }, doc);
   bindHiddenSectionsWindow({ show: showHiddenSection });
@@ -117,6 +144,11 @@ function bindWorkspace() {
   setupEditorImages();
   setupEditorPaste();
   setupSpeechButton();
+  setupPalette();
+  setupDrawer(win);
+  bindSettingsWindow({ openBackupsFolder: () => openBackupsFolder() });
+  bindStatsWindow();
+  bindKeyboard();
   // A conversion of the open section redraws whichever of its views is shown.
   onActiveSectionChanged(refreshActiveView);
 }
@@ -131,12 +163,14 @@ function bindShellActions() {
     if (group) run(group.id);
   };
   const actions = {
-    "btn-collapse-sidebar": () => setSetting("sidebarHidden", true),
+    "btn-collapse-sidebar": drawerOr(() => setSetting("sidebarHidden", true)),
     "btn-hidden-sections": openHiddenSectionsModal,
     "btn-edit-section": onSection(editSectionModal),
     "btn-hide-section": onSection(hideSection),
     "btn-delete-section": onSection(deleteSection),
     "btn-delete-group": onGroup(deleteGroup),
+    "btn-settings": openSettings,
+    "btn-stats": openStats,
   };
   for (const [id, action] of Object.entries(actions))
     doc.getElementById(id)?.addEventListener("click", action);
@@ -169,9 +203,13 @@ function startWorkspace() {
       () => setupCloudPolling(win, pollIntervalMs > 0 ? { intervalMs: pollIntervalMs } : {}),
       bindShellActions,
       () => setupMenus(doc, win),
+      enableShortcuts,
     ],
     loadTrash: () => loadTrash(win.api),
-    wireRemainingButtons: () => wireFocusButtons(doc),
+    wireRemainingButtons: () => {
+      doc.getElementById("btn-palette")?.addEventListener("click", openQuickSearch);
+      wireFocusButtons(doc);
+    },
     whenGuideClosed: (run) => whenGuideClosed(doc, run),
     onPageHide: (listener) => win.addEventListener("pagehide", listener),
     flushPendingEdit: flushEditorSave,

@@ -28,6 +28,8 @@ export default {
   "İçinde ara": "Search in",
   "içinde ara": "search in",
   "Tüm notlarda ara": "Search all notes",
+  "Tüm notlarda ara…": "Search all notes…",
+  "Tüm notlarda ara (Ctrl+K)": "Search all notes (Ctrl+K)",
   açık: "on",
   kapat: "close",
   Aç: "Open",

@@ -13,7 +13,14 @@ const env = useServerAndBrowser({
       const { notesState, persistSections } = await import("/app/state/notes.js");
       const { setSetting } = await import("/app/state/settings.js");
       const { openFirstSection } = await import("/app/views/navigation.js");
-      const note = (id, title, content) => ({ id, title, content, images: [], createdAt: 1, updatedAt: 1 });
+      const note = (id, title, content) => ({
+        id,
+        title,
+        content,
+        images: [],
+        createdAt: 1,
+        updatedAt: 1,
+      });
       const base = { type: "list", color: "#ff6126", hidden: false, createdAt: 1, updatedAt: 1 };
       notesState.sections = [
         {
@@ -36,7 +43,12 @@ const env = useServerAndBrowser({
           structure: "grouped",
           sortOrder: 1,
           groups: [
-            { id: "g_fizik", name: "Fizik", sortOrder: 0, items: [note("i_optik", "Optik", "<p>ışık kırılması ve mercekler</p>")] },
+            {
+              id: "g_fizik",
+              name: "Fizik",
+              sortOrder: 0,
+              items: [note("i_optik", "Optik", "<p>ışık kırılması ve mercekler</p>")],
+            },
           ],
         },
         {
@@ -56,8 +68,10 @@ const env = useServerAndBrowser({
   },
 });
 
-const titles = () => page.$$eval("#palette-results .palette-item-title", (els) => els.map((e) => e.textContent));
-const highlighted = () => page.$eval("#palette-results .palette-item.active .palette-item-title", (e) => e.textContent);
+const titles = () =>
+  page.$$eval("#palette-results .palette-item-title", (els) => els.map((e) => e.textContent));
+const highlighted = () =>
+  page.$eval("#palette-results .palette-item.active .palette-item-title", (e) => e.textContent);
 const paletteShown = () => page.isVisible("#palette-overlay");
 const editorTitle = () => page.textContent("#editor-title");
 
@@ -65,10 +79,16 @@ test("Ctrl+K, type, arrows and Enter open the right note in its group", async ()
   await page.keyboard.press("Control+k");
   assert.equal(await paletteShown(), true);
   assert.equal(await page.evaluate(() => document.activeElement.id), "palette-input");
-  assert.deepEqual(await titles(), ["Sabah", "Akşam", "Optik"], "every visible note, hidden left out");
+  assert.deepEqual(
+    await titles(),
+    ["Sabah", "Akşam", "Optik"],
+    "every visible note, hidden left out",
+  );
 
   await page.keyboard.type("IŞIK");
-  await page.waitForFunction(() => document.querySelectorAll("#palette-results .palette-item").length === 2);
+  await page.waitForFunction(
+    () => document.querySelectorAll("#palette-results .palette-item").length === 2,
+  );
   assert.deepEqual(await titles(), ["Sabah", "Optik"], "IŞIK finds ışık in either case");
   assert.deepEqual(
     await page.$$eval("#palette-results .palette-item-sub", (els) => els.map((e) => e.textContent)),
@@ -109,7 +129,11 @@ test("no match says so; the search button opens it too; a click on the backdrop 
   assert.equal(await paletteShown(), true);
   await page.keyboard.type("sır");
   await page.waitForSelector("#palette-results .palette-empty");
-  assert.equal(await page.textContent("#palette-results"), "Sonuç bulunamadı.", "hidden sections stay out");
+  assert.equal(
+    await page.textContent("#palette-results"),
+    "Sonuç bulunamadı.",
+    "hidden sections stay out",
+  );
   await page.mouse.click(5, 5);
   assert.equal(await paletteShown(), false);
 });
