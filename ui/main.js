@@ -35,11 +35,18 @@ import { setupEditorPaste } from "./app/editor/paste.js";
 import { setupSpeechButton } from "./app/editor/speech.js";
 import { setupToolbar } from "./app/editor/toolbar.js";
 import { bindKeys, enableShortcuts, registerLayer } from "./app/keys/keyboard.js";
-import { closePalette, isPaletteOpen, openPalette, setupPalette } from "./app/palette/palette.js";
+import {
+  closePalette,
+  isPaletteOpen,
+  openPalette,
+  preparePalette,
+  setupPalette,
+} from "./app/palette/palette.js";
 import { sectionsSignature } from "./app/rules/notes-rules.js";
 import { openBackupsFolder } from "./app/settings-window/backups-folder.js";
 import { bindSettingsWindow, openSettings } from "./app/settings-window/settings-window.js";
 import { startMemorySaver } from "./app/start/memory-saver.js";
+import { prepareWhenIdle } from "./app/start/prepare-when-idle.js";
 import { runStartSequence, whenGuideClosed } from "./app/start/start-sequence.js";
 import {
   findSectionById,
@@ -50,7 +57,7 @@ import {
   onActiveSectionChanged,
 } from "./app/state/notes.js";
 import { applySettings, loadSettings, setSetting, settings } from "./app/state/settings.js";
-import { bindStatsWindow, openStats } from "./app/statistics/stats-window.js";
+import { bindStatsWindow, openStats, prepareStatistics } from "./app/statistics/stats-window.js";
 import { loadTrash } from "./app/trash/trash.js";
 import { setupCloudPolling } from "./app/sync/polling.js";
 import { setupStorageNotices } from "./app/sync/storage-notices.js";
@@ -204,6 +211,7 @@ function startWorkspace() {
       bindShellActions,
       () => setupMenus(doc, win),
       enableShortcuts,
+      () => prepareWhenIdle([preparePalette, prepareStatistics], win),
     ],
     loadTrash: () => loadTrash(win.api),
     wireRemainingButtons: () => {

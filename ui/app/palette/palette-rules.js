@@ -46,22 +46,35 @@ function entryOf(section, group, item) {
 }
 
 /**
- * One entry per note of `visible` (the visible sections in sidebar order): a grouped section's
- * groups in their stored order, every list's notes in list order.
+ * Adds one entry per note of `visible` (the visible sections in sidebar order) to `entries`, one
+ * note per step: a grouped section's groups in their stored order, every list's notes in list
+ * order. Run to its end it gives the palette's entries; run while the window is idle it prepares
+ * them ahead of an opening.
  */
-export function buildEntries(visible) {
-  const entries = [];
+export function* collectEntries(visible, entries) {
   for (const section of listOf(visible)) {
     if (!section) continue;
     if (section.structure === "grouped") {
       for (const group of listOf(section.groups)) {
         if (!group) continue;
-        for (const item of listOf(group.items)) entries.push(entryOf(section, group, item));
+        for (const item of listOf(group.items)) {
+          entries.push(entryOf(section, group, item));
+          yield;
+        }
       }
     } else {
-      for (const item of listOf(section.items)) entries.push(entryOf(section, null, item));
+      for (const item of listOf(section.items)) {
+        entries.push(entryOf(section, null, item));
+        yield;
+      }
     }
   }
+}
+
+export function buildEntries(visible) {
+  const entries = [];
+  const steps = collectEntries(visible, entries);
+  while (!steps.next().done) continue;
   return entries;
 }
 

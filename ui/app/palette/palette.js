@@ -3,11 +3,13 @@
 
 import { openItemEditor } from "../editor/editor.js";
 import { debounce } from "../rules/debounce.js";
-import { findSectionById, visibleSections } from "../state/notes.js";
+import { findSectionById, notesState, onPersist, visibleSections } from "../state/notes.js";
+import { settings } from "../state/settings.js";
 import { openGroup, openSection } from "../views/navigation.js";
 import {
   buildEntries,
   clampHighlight,
+  collectEntries,
   matchEntries,
   moveHighlight,
   paletteQuery,
@@ -45,9 +47,43 @@ const redrawAfterTyping = debounce(() => {
 
 export const isPaletteOpen = isPaletteShown;
 
+// The entries are kept between openings while the notes stay the same: the same list in memory, no
+// write since (every change of the notes is written), the same hidden sections. A change makes the
+// next opening, or the window's next idle time, build them again; each note's search text is kept
+// on its own, so only the notes that changed are lower-cased again.
+let writes = 0;
+const index = { entries: null, key: null };
+
+const indexKey = () => ({
+  sections: notesState.sections,
+  writes,
+  hidden: JSON.stringify(settings.hiddenSections),
+});
+const sameKey = (a, b) =>
+  a !== null && a.sections === b.sections && a.writes === b.writes && a.hidden === b.hidden;
+
+function currentEntries() {
+  const key = indexKey();
+  if (!sameKey(index.key, key)) {
+    index.entries = buildEntries(visibleSections());
+    index.key = key;
+  }
+  return index.entries;
+}
+
+/** Builds the entries one note per step, ahead of the next opening (start/prepare-when-idle.js). */
+export function* preparePalette() {
+  const key = indexKey();
+  if (sameKey(index.key, key)) return;
+  const entries = [];
+  yield* collectEntries(visibleSections(), entries);
+  // Notes that changed while this ran are taken up by the next pass.
+  if (sameKey(key, indexKey())) Object.assign(index, { entries, key });
+}
+
 export function openPalette() {
   palette.returnFocus = globalThis.document.activeElement;
-  palette.entries = buildEntries(visibleSections());
+  palette.entries = currentEntries();
   palette.highlight = 0;
   showPalette();
   draw();
@@ -81,6 +117,11 @@ function move(step) {
 }
 
 export function setupPalette() {
+  onPersist({
+    before: () => {
+      writes += 1;
+    },
+  });
   bindPalette({
     typed: redrawAfterTyping,
     move,

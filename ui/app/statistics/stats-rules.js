@@ -15,6 +15,18 @@ export function countImages(content) {
   return content.match(IMAGE_TAG)?.length ?? 0;
 }
 
+// A note's image count is kept while its content stays the same: the content holds the images
+// themselves, and reading all of them again at every opening would take long.
+const imageCounts = new WeakMap();
+
+function imagesOf(item) {
+  const kept = imageCounts.get(item);
+  if (kept && kept.content === item.content) return kept.images;
+  const images = countImages(item.content);
+  imageCounts.set(item, { content: item.content, images });
+  return images;
+}
+
 function notesOf(section) {
   if (section?.structure === "grouped")
     return listOf(section.groups).flatMap((group) => listOf(group?.items));
@@ -40,16 +52,31 @@ export function computeStats(sections, hiddenSections = {}) {
     if (hidden[section.id] === true) stats.hidden += 1;
     if (section.structure === "grouped") stats.groups += listOf(section.groups).length;
     for (const item of notesOf(section)) {
-      if (!item) continue;
+      if (!item || typeof item !== "object") continue;
       stats.notes += 1;
       stats.words += noteWordCount(item);
       stats.characters += noteText(item).length;
-      stats.images += countImages(item.content);
+      stats.images += imagesOf(item);
       const at = item.updatedAt;
       if (isTime(at) && (stats.lastEdited === null || at > stats.lastEdited)) stats.lastEdited = at;
     }
   }
   return stats;
+}
+
+/**
+ * Counts each note's words, characters and images ahead, one note per step, while the window is
+ * idle: opening the window then only adds them up.
+ */
+export function* prepareStats(sections) {
+  for (const section of listOf(sections)) {
+    for (const item of notesOf(section)) {
+      if (!item || typeof item !== "object") continue;
+      noteWordCount(item);
+      imagesOf(item);
+      yield;
+    }
+  }
 }
 
 /** The eight cards, in order: label, shown value, and whether the value is in the accent colour. */

@@ -4,7 +4,7 @@ import { notesState } from "../state/notes.js";
 import { settings } from "../state/settings.js";
 import { closeOnBackdrop } from "../widgets/dialog-window.js";
 import { byId, makeElement } from "../widgets/dom.js";
-import { computeStats, lastEditedLine, statCards } from "./stats-rules.js";
+import { computeStats, lastEditedLine, prepareStats, statCards } from "./stats-rules.js";
 
 const locale = () => globalThis.VeloraI18n?.locale ?? "tr-TR";
 
@@ -19,6 +19,9 @@ function renderStats(stats) {
   );
   byId("stats-note").textContent = lastEditedLine(stats, locale());
 }
+
+/** One note's counts per step, ahead of the next opening (see start/prepare-when-idle.js). */
+export const prepareStatistics = () => prepareStats(notesState.sections);
 
 export function openStats() {
   const modal = byId("stats-modal");

@@ -160,3 +160,33 @@ test("Escape in the palette over an open note closes only the palette; the next 
   assert.equal(await page.isVisible("#item-editor-view"), false);
   assert.equal(await page.isVisible("#section-view"), true);
 });
+
+test("each opening shows the notes as they are: renamed, hidden, replaced by a poll", async () => {
+  await page.keyboard.press("Escape");
+  const listed = async () => {
+    await page.keyboard.press("Control+k");
+    const now = await titles();
+    await page.keyboard.press("Escape");
+    return now;
+  };
+  assert.deepEqual(await listed(), ["Sabah", "Akşam", "Optik"]);
+  await page.evaluate(async () => {
+    const { notesState, persistSections } = await import("/app/state/notes.js");
+    notesState.sections[0].items[0].title = "Erken sabah";
+    await persistSections();
+  });
+  assert.deepEqual(await listed(), ["Erken sabah", "Akşam", "Optik"]);
+  await page.evaluate(async () => {
+    const { settings, saveSettings } = await import("/app/state/settings.js");
+    settings.hiddenSections.s_ders = true;
+    saveSettings();
+  });
+  assert.deepEqual(await listed(), ["Erken sabah", "Akşam"]);
+  await page.evaluate(async () => {
+    const { notesState, setSections } = await import("/app/state/notes.js");
+    const copy = structuredClone(notesState.sections);
+    copy[0].items.pop();
+    setSections(copy);
+  });
+  assert.deepEqual(await listed(), ["Erken sabah"]);
+});

@@ -3,6 +3,7 @@ import assert from "node:assert/strict";
 import {
   buildEntries,
   clampHighlight,
+  collectEntries,
   matchEntries,
   matchSubtitle,
   moveHighlight,
@@ -141,4 +142,11 @@ test("a note's search text follows changes of its title, body and section name",
   item.content = "<p>Başka</p>";
   section.name = "Arşiv";
   assert.equal(buildEntries([section])[0].hay, "yeni başka arşiv");
+});
+
+test("collecting step by step gives the same entries, one step per note", () => {
+  const entries = [];
+  const steps = [...collectEntries(notebook, entries)].length;
+  assert.equal(steps, 5);
+  assert.deepEqual(entries, buildEntries(notebook));
 });

@@ -4,6 +4,7 @@ import {
   computeStats,
   countImages,
   lastEditedLine,
+  prepareStats,
   statCards,
 } from "../../../../ui/app/statistics/stats-rules.js";
 
@@ -113,4 +114,12 @@ test("the note line: last edit in the locale's date and time, or none yet", () =
   assert.equal(lastEditedLine({ lastEdited: at }, "tr-TR"), `Son düzenleme: ${expected}`);
   assert.match(expected, /2025/);
   assert.match(expected, /12:05/);
+});
+
+test("preparing ahead takes one step per note and leaves the figures as they were", () => {
+  const before = computeStats(notebook, { s2: true });
+  assert.equal([...prepareStats(notebook)].length, 4);
+  assert.deepEqual(computeStats(notebook, { s2: true }), before);
+  notebook[0].items[1].content = "<p>resimsiz</p>";
+  assert.equal(computeStats(notebook).images, 0, "a changed note is counted again");
 });
