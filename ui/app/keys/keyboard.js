@@ -75,7 +75,7 @@ function pressNewNote() {
 
 /** Focuses and selects the list's search field; false when none is displayed. */
 function findInList() {
-  const field = byId(listOnScreen()?.search ?? "search-items");
+  const field = byId(listOnScreen()?.search);
   if (!displayed(field)) return false;
   field.focus();
   field.select();
