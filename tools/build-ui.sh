@@ -34,3 +34,6 @@ sed -e 's/#.*//' "$root/tools/ui-vendor.txt" | while read -r src dest; do
   fi
   copy "$root/node_modules/$src" "$out/$dest"
 done
+
+# Symbols the system's fonts may lack, drawn by our own script (see the script).
+/usr/bin/python3 "$root/tools/fonts/make-symbols-font.py" "$out"

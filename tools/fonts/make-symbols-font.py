@@ -1,22 +1,24 @@
 #!/usr/bin/env python3
-"""Writes ui/fonts/velora-symbols.woff2: the few symbols of the interface that the fonts a system
+"""Writes fonts/velora-symbols.woff2 into the built application tree: the few symbols of the interface that the fonts a system
 brings may lack, drawn here so that no font file of anyone else's is shipped. Today that is the
 full-width plus of "＋ Hesap Ekle" (U+FF0B), which DejaVu (Debian's default) and Noto Color Emoji
 do not cover, so the desktop host showed an empty box. It is drawn like DejaVu Sans's "+" (same
 stroke, arm length and height above the baseline) centred in a full-width advance, and the font
 carries DejaVu Sans's line metrics, so a line holding it is as tall as any other.
 
-Needs fontTools with brotli (Debian: python3-fonttools python3-brotli). Run from the repository:
-    /usr/bin/python3 tools/fonts/make-symbols-font.py
+Needs fontTools with brotli (Debian: python3-fonttools python3-brotli). `tools/build-ui.sh` runs it:
+    /usr/bin/python3 tools/fonts/make-symbols-font.py BUILT_UI_DIR
 """
+import io
+import sys
 from pathlib import Path
 
 from fontTools.fontBuilder import FontBuilder
+from fontTools.misc.timeTools import timestampFromString
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 
 UNITS_PER_EM = 2048
 ASCENT, DESCENT = 1901, -483  # DejaVu Sans
-OUT = Path(__file__).resolve().parents[2] / "ui" / "fonts" / "velora-symbols.woff2"
 
 
 def empty():
@@ -46,7 +48,7 @@ def fullwidth_plus():
     return pen.glyph()
 
 
-def main():
+def main(out):
     builder = FontBuilder(UNITS_PER_EM, isTTF=True)
     order = [".notdef", "uniFF0B"]
     builder.setupGlyphOrder(order)
@@ -64,10 +66,16 @@ def main():
     )
     builder.setupPost()
     builder.font.flavor = "woff2"
-    OUT.parent.mkdir(parents=True, exist_ok=True)
-    builder.save(str(OUT))
-    print(f"{OUT}: {OUT.stat().st_size} bytes")
+    # The same bytes at every build, so an unchanged tree rebuilds nothing downstream.
+    fixed = timestampFromString("Mon Jan  1 00:00:00 2024")
+    builder.font["head"].created = builder.font["head"].modified = fixed
+    builder.font.recalcTimestamp = False
+    data = io.BytesIO()
+    builder.save(data)
+    if not out.exists() or out.read_bytes() != data.getvalue():
+        out.parent.mkdir(parents=True, exist_ok=True)
+        out.write_bytes(data.getvalue())
 
 
 if __name__ == "__main__":
-    main()
+    main(Path(sys.argv[1]) / "fonts" / "velora-symbols.woff2")
