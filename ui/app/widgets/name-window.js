@@ -4,11 +4,20 @@ import { closeOnBackdrop, wireDialogField } from "./dialog-window.js";
 import { byId } from "./dom.js";
 
 let onSave = null;
+let focusBefore = null;
 
+// A hidden field can keep the focus, and would then still take the keys meant for what lies
+// beneath; the focus goes back where it was before the window opened.
 function close() {
   const modal = byId("modal");
   if (modal) modal.hidden = true;
   onSave = null;
+  const input = byId("modal-input");
+  if (input && document.activeElement === input) {
+    input.blur();
+    if (focusBefore?.isConnected) focusBefore.focus();
+  }
+  focusBefore = null;
 }
 
 function save() {
@@ -32,6 +41,7 @@ export function openModal({
   input.value = initialValue;
   input.placeholder = placeholder;
   onSave = callback ?? null;
+  focusBefore = document.activeElement;
   modal.hidden = false;
   input.focus();
   input.select();
