@@ -41,6 +41,7 @@ import {
 } from "./app/state/notes.js";
 import { applySettings, loadSettings, setSetting } from "./app/state/settings.js";
 import { loadTrash } from "./app/trash/trash.js";
+import { setupTrash } from "./app/trash/trash-commands.js";
 import { setupCloudPolling } from "./app/sync/polling.js";
 import { setupStorageNotices } from "./app/sync/storage-notices.js";
 import { bindEmptyView, renderEmptyState } from "./app/views/empty-view.js";
@@ -169,6 +170,7 @@ function startWorkspace() {
       () => setupCloudPolling(win, pollIntervalMs > 0 ? { intervalMs: pollIntervalMs } : {}),
       bindShellActions,
       () => setupMenus(doc, win),
+      setupTrash,
     ],
     loadTrash: () => loadTrash(win.api),
     wireRemainingButtons: () => wireFocusButtons(doc),
