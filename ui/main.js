@@ -22,6 +22,7 @@ import {
   showHiddenSection,
   showSectionContextMenu,
 } from "./app/commands/section-commands.js";
+import { htmlToText } from "./app/content/note-text.js";
 import { flushEditorSave, openItemEditor, setupEditor } from "./app/editor/editor.js";
 import { wireFocusButtons } from "./app/editor/focus-mode.js";
 import { setupEditorImages } from "./app/editor/images.js";
@@ -29,6 +30,12 @@ import { setupEditorPaste } from "./app/editor/paste.js";
 import { setupSpeechButton } from "./app/editor/speech.js";
 import { setupToolbar } from "./app/editor/toolbar.js";
 import { sectionsSignature } from "./app/rules/notes-rules.js";
+import {
+  dropFromSelection,
+  isSelectionActive,
+  setupSelection,
+  toggleItemSelection,
+} from "./app/selection/selection.js";
 import { startMemorySaver } from "./app/start/memory-saver.js";
 import { runStartSequence, whenGuideClosed } from "./app/start/start-sequence.js";
 import {
@@ -76,10 +83,14 @@ import { createNativeBridge } from "./platform/native-bridge.js";
 const win = window;
 const doc = win.document;
 
-/** What a click (or Enter) on a listed note does. */
+/** What a click (or Enter) on a listed note does; in selection mode it picks the note. */
 const noteListActions = {
-  activateNote: (id) => openItemEditor(id),
-  deleteNote: deleteItem,
+  activateNote: (id, index, shiftKey) =>
+    isSelectionActive() ? toggleItemSelection(id, index, shiftKey) : openItemEditor(id),
+  deleteNote: (id) => {
+    deleteItem(id);
+    dropFromSelection(id);
+  },
   openGroup,
   deleteGroup,
 };
@@ -171,6 +182,8 @@ function startWorkspace() {
       bindShellActions,
       () => setupMenus(doc, win),
       setupTrash,
+      // Notes go into the export as plain text until the Markdown conversion joins the page.
+      () => setupSelection({ markdown: htmlToText }),
     ],
     loadTrash: () => loadTrash(win.api),
     wireRemainingButtons: () => wireFocusButtons(doc),
