@@ -29,6 +29,7 @@ import { setupEditorImages } from "./app/editor/images.js";
 import { setupEditorPaste } from "./app/editor/paste.js";
 import { setupSpeechButton } from "./app/editor/speech.js";
 import { setupToolbar } from "./app/editor/toolbar.js";
+import { setupReader } from "./app/reader/reader.js";
 import { sectionsSignature } from "./app/rules/notes-rules.js";
 import {
   dropFromSelection,
@@ -129,6 +130,7 @@ function bindWorkspace() {
   setupEditorImages();
   setupEditorPaste();
   setupSpeechButton();
+  setupReader();
   // A conversion of the open section redraws whichever of its views is shown.
   onActiveSectionChanged(refreshActiveView);
 }
