@@ -22,6 +22,7 @@ import {
   showHiddenSection,
   showSectionContextMenu,
 } from "./app/commands/section-commands.js";
+import { htmlToText } from "./app/content/note-text.js";
 import {
   closeMobileSidebar,
   drawerOr,
@@ -34,7 +35,12 @@ import { setupEditorImages } from "./app/editor/images.js";
 import { setupEditorPaste } from "./app/editor/paste.js";
 import { setupSpeechButton } from "./app/editor/speech.js";
 import { setupToolbar } from "./app/editor/toolbar.js";
-import { bindKeys, enableShortcuts, registerLayer } from "./app/keys/keyboard.js";
+import {
+  bindKeys,
+  enableShortcuts,
+  registerLayer,
+  registerSelection,
+} from "./app/keys/keyboard.js";
 import {
   closePalette,
   isPaletteOpen,
@@ -42,7 +48,18 @@ import {
   preparePalette,
   setupPalette,
 } from "./app/palette/palette.js";
+import { closeReader, isReaderOpen, setupReader } from "./app/reader/reader.js";
 import { sectionsSignature } from "./app/rules/notes-rules.js";
+import {
+  closeMoveModal,
+  dropFromSelection,
+  exitSelectionMode,
+  isSelectionActive,
+  selectAllVisible,
+  setupSelection,
+  toggleItemSelection,
+} from "./app/selection/selection.js";
+import { isMoveWindowOpen } from "./app/selection/move-window.js";
 import { openBackupsFolder } from "./app/settings-window/backups-folder.js";
 import { bindSettingsWindow, openSettings } from "./app/settings-window/settings-window.js";
 import { startMemorySaver } from "./app/start/memory-saver.js";
@@ -59,6 +76,8 @@ import {
 import { applySettings, loadSettings, setSetting, settings } from "./app/state/settings.js";
 import { bindStatsWindow, openStats, prepareStatistics } from "./app/statistics/stats-window.js";
 import { loadTrash } from "./app/trash/trash.js";
+import { closeTrashModal, setupTrash } from "./app/trash/trash-commands.js";
+import { isTrashWindowOpen } from "./app/trash/trash-window.js";
 import { setupCloudPolling } from "./app/sync/polling.js";
 import { setupStorageNotices } from "./app/sync/storage-notices.js";
 import { bindEmptyView, renderEmptyState } from "./app/views/empty-view.js";
@@ -93,10 +112,14 @@ import { createNativeBridge } from "./platform/native-bridge.js";
 const win = window;
 const doc = win.document;
 
-/** What a click (or Enter) on a listed note does. */
+/** What a click (or Enter) on a listed note does; in selection mode it picks the note. */
 const noteListActions = {
-  activateNote: (id) => openItemEditor(id),
-  deleteNote: deleteItem,
+  activateNote: (id, index, shiftKey) =>
+    isSelectionActive() ? toggleItemSelection(id, index, shiftKey) : openItemEditor(id),
+  deleteNote: (id) => {
+    deleteItem(id);
+    dropFromSelection(id);
+  },
   openGroup,
   deleteGroup,
 };
@@ -115,6 +138,15 @@ function bindKeyboard() {
   });
   registerLayer("palette", { isOpen: isPaletteOpen, close: closePalette });
   registerLayer("drawer", { isOpen: isMobileSidebarOpen, close: closeMobileSidebar });
+  registerLayer("reader", { isOpen: isReaderOpen, close: closeReader });
+  registerLayer("trash-modal", { isOpen: isTrashWindowOpen, close: closeTrashModal });
+  registerLayer("move-modal", { isOpen: isMoveWindowOpen, close: closeMoveModal });
+  // Ctrl+A selects the notes only while the reader does not cover the list.
+  registerSelection({
+    isActive: () => isSelectionActive() && !isReaderOpen(),
+    selectAll: selectAllVisible,
+    exit: exitSelectionMode,
+  });
 }
 
 /** Binds every view to its commands; reads and writes no stored value. */
@@ -153,6 +185,7 @@ function bindWorkspace() {
   setupSpeechButton();
   setupPalette();
   setupDrawer(win);
+  setupReader();
   bindSettingsWindow({ openBackupsFolder: () => openBackupsFolder() });
   bindStatsWindow();
   bindKeyboard();
@@ -210,6 +243,9 @@ function startWorkspace() {
       () => setupCloudPolling(win, pollIntervalMs > 0 ? { intervalMs: pollIntervalMs } : {}),
       bindShellActions,
       () => setupMenus(doc, win),
+      setupTrash,
+      // Notes go into the export as plain text until the Markdown conversion joins the page.
+      () => setupSelection({ markdown: htmlToText }),
       enableShortcuts,
       () => prepareWhenIdle([preparePalette, prepareStatistics], win),
     ],

@@ -3,6 +3,7 @@
 import { openItemEditor } from "../editor/editor.js";
 import { newItem } from "../rules/section-rules.js";
 import { getActiveGroup, getActiveSection, notesState, persistSections } from "../state/notes.js";
+import { noteOrigin } from "../trash/trash.js";
 import { closeItemEditor, refreshActiveView } from "../views/navigation.js";
 import { openModal } from "../widgets/name-window.js";
 import { deleteToTrash } from "./delete-to-trash.js";
@@ -49,14 +50,7 @@ export function deleteItem(itemId) {
   deleteToTrash({
     type: "item",
     record: item,
-    context: {
-      sectionId: section.id,
-      sectionName: section.name,
-      sectionIcon: section.icon,
-      groupId: group?.id ?? null,
-      groupName: group?.name ?? "",
-      index,
-    },
+    context: noteOrigin(section, group, index),
     redraw: refreshActiveView,
     title: "Not geri dönüşüme taşındı",
     name: item.title || "Başlıksız not",

@@ -1,15 +1,15 @@
 // The trash: deleted sections, groups and notes, each a deep copy with where it came from, kept 30
 // days under the account's `trash` value.
 
-import { redrawAll } from "../views/navigation.js";
+import { isEditorOpen } from "../editor/editor.js";
 import { FALLBACK_ICON } from "../rules/notes-rules.js";
-import { nextSortOrder } from "../rules/section-rules.js";
 import { uid } from "../rules/text.js";
-import { findSectionById, notesState, persistSections } from "../state/notes.js";
+import { getActiveSection, notesState, persistSections } from "../state/notes.js";
+import { closeItemEditor, redrawAll } from "../views/navigation.js";
+import { renderTrashBadge } from "./trash-badge.js";
+import { groupHome, purgeExpired, putBack } from "./trash-rules.js";
 
 export const TRASH_KEY = "trash";
-export const TRASH_RETENTION_DAYS = 30;
-const TRASH_RETENTION_MS = TRASH_RETENTION_DAYS * 24 * 60 * 60 * 1000;
 
 /** A trash entry: a deep copy of the record and where it came from. */
 export function makeTrashEntry(type, payload, ctx = {}, now = Date.now()) {
@@ -27,33 +27,23 @@ export function makeTrashEntry(type, payload, ctx = {}, now = Date.now()) {
   };
 }
 
+/** Where a deleted note was: its section, its group (none in a flat section), its position. */
+export function noteOrigin(section, group, index) {
+  return {
+    sectionId: section.id,
+    sectionName: section.name,
+    sectionIcon: section.icon,
+    groupId: group?.id ?? null,
+    groupName: group?.name ?? "",
+    index,
+  };
+}
+
 /** The trash of this account in memory, newest entry first. */
 export const trashState = { items: [] };
 
-function putBack(entry) {
-  const p = entry.payload;
-  const sections = notesState.sections;
-  if (entry.type === "section") {
-    if (findSectionById(p.id)) return false;
-    p.sortOrder = nextSortOrder(sections);
-    p.hidden = false;
-    sections.push(p);
-    return true;
-  }
-  const section = findSectionById(entry.sectionId);
-  if (!section) return false;
-  if (entry.type === "group") {
-    if (section.structure !== "grouped" || section.groups.some((g) => g.id === p.id)) return false;
-    section.groups.push(p);
-    return true;
-  }
-  const list = entry.groupId
-    ? section.groups?.find((g) => g.id === entry.groupId)?.items
-    : section.structure !== "grouped" && section.items;
-  if (!Array.isArray(list) || list.some((it) => it.id === p.id)) return false;
-  list.splice(entry.index >= 0 ? Math.min(entry.index, list.length) : list.length, 0, p);
-  return true;
-}
+/** Entries whose restore is under way; a second press on the same one does nothing. */
+const restoring = new Set();
 
 /** Puts the entry at the front of the trash; the caller removes the record from the notes. */
 export function pushTrash(entry) {
@@ -61,19 +51,14 @@ export function pushTrash(entry) {
   return entry;
 }
 
-/** Stores the trash; a failure is not reported, the list in memory stands. */
+/** Stores the trash and shows its count; a failure is not reported, the list in memory stands. */
 export async function saveTrash(api = globalThis.api) {
+  renderTrashBadge(trashState.items.length);
   try {
     await api.save(TRASH_KEY, { items: trashState.items });
   } catch {
     // The next change of the trash writes the list again.
   }
-}
-
-/** Entries deleted at or after the cut-off (now − 30 days) stay; one without a time goes. */
-export function purgeExpired(items, now = Date.now()) {
-  const cutoff = now - TRASH_RETENTION_MS;
-  return items.filter((entry) => (Number(entry?.deletedAt) || 0) >= cutoff);
 }
 
 /** Reads the stored trash (a failed or empty read keeps the list in memory) and purges it. */
@@ -89,17 +74,60 @@ export async function loadTrash(api = globalThis.api) {
     trashState.items = kept;
     await saveTrash(api);
   }
+  renderTrashBadge(trashState.items.length);
 }
 
-export async function restoreTrashEntry(entryId) {
-  const entry = trashState.items.find((e) => e.id === entryId);
-  if (!entry) return false;
-  trashState.items = trashState.items.filter((e) => e !== entry);
-  const restored = putBack(entry);
-  await saveTrash();
-  if (restored) {
-    persistSections();
-    redrawAll();
+/** A group put back into the open flat section makes it grouped: its open note is left first. */
+function leaveEditorBeforeRestructure(entries) {
+  const active = getActiveSection();
+  if (!active || active.structure === "grouped" || !isEditorOpen()) return;
+  const restructures = entries.some(
+    (e) => e.type === "group" && groupHome(notesState.sections, e) === active,
+  );
+  if (restructures) closeItemEditor();
+}
+
+/**
+ * Puts the entries back in the given order (each note at its recorded position, so a batch goes
+ * in increasing order of position) and resolves to how many records came back. An entry leaves
+ * the trash only once the notes holding its record are written, also when the record was found
+ * there already (it may be back in memory only, from a restore whose write failed); when the
+ * write fails the entries stay.
+ */
+export async function restoreTrashEntries(entryIds) {
+  const entries = entryIds
+    .map((id) => trashState.items.find((e) => e.id === id))
+    .filter((e) => e && !restoring.has(e.id));
+  if (entries.length === 0) return 0;
+  for (const e of entries) restoring.add(e.id);
+  try {
+    leaveEditorBeforeRestructure(entries);
+    let restored = 0;
+    for (const e of entries) if (putBack(notesState.sections, e)) restored += 1;
+    if (restored > 0) redrawAll();
+    try {
+      await persistSections();
+    } catch {
+      return restored;
+    }
+    const gone = new Set(entries.map((e) => e.id));
+    trashState.items = trashState.items.filter((e) => !gone.has(e.id));
+    await saveTrash();
+    return restored;
+  } finally {
+    for (const e of entries) restoring.delete(e.id);
   }
-  return restored;
+}
+
+/** Puts one entry back; true when its record came back (false when it was there already). */
+export async function restoreTrashEntry(entryId) {
+  return (await restoreTrashEntries([entryId])) > 0;
+}
+
+/** Empties the trash for good; resolves to how many entries went. */
+export async function clearTrash() {
+  const count = trashState.items.length;
+  trashState.items = [];
+  await saveTrash();
+  return count;
 }

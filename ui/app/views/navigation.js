@@ -21,7 +21,10 @@ import { renderSidebar } from "./sidebar.js";
 const body = () => globalThis.document.body;
 const switchListeners = [];
 
-/** `listener()` runs whenever another section or group is opened or every view closes. */
+/**
+ * `listener()` runs whenever another section or group is opened, a group is left for its section,
+ * or every view closes.
+ */
 export function onViewSwitch(listener) {
   switchListeners.push(listener);
 }
@@ -89,9 +92,11 @@ export function openGroup(groupId) {
 /** Back from a group (or the editor) to its section; the search text stays. */
 export function backToSection() {
   flushEditorSave();
+  const leftGroup = notesState.activeGroupId !== null;
   notesState.activeGroupId = null;
   notesState.activeItemId = null;
   body().classList.remove("view-group");
+  if (leftGroup) switched();
   setShown("group-view", false);
   hideEditorView();
   setShown("section-view", true);

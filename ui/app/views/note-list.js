@@ -18,10 +18,28 @@ const DELETE_BUTTON =
 const emptyMessage = (lead, label) =>
   `<div class="empty-message">${escapeHtml(lead)} <strong>"${escapeHtml(label)}"</strong> butonuna tıklayarak başlayın.</div>`;
 
+// Selection mode's marks on rows and cards: `{ isSelected(id) }`, or null while the mode is off.
+let noteMarks = null;
+
+export function setNoteMarks(marks) {
+  noteMarks = marks;
+}
+
+/** The classes and the check mark a row or card carries in selection mode. */
+function marksOf(item) {
+  if (!noteMarks) return { marks: "", check: "" };
+  const on = noteMarks.isSelected(item.id);
+  return {
+    marks: on ? " selectable selected" : " selectable",
+    check: `<span class="item-check${on ? " checked" : ""}" aria-hidden="true"></span>`,
+  };
+}
+
 function rowHtml(item, index) {
   const preview = previewOf(noteText(item));
+  const { marks, check } = marksOf(item);
   return (
-    `<div class="note-row" role="button" tabindex="0" data-id="${escapeHtml(item.id)}" data-index="${index}">` +
+    `<div class="note-row${marks}" role="button" tabindex="0" data-id="${escapeHtml(item.id)}" data-index="${index}">${check}` +
     `<span class="note-row-title">${escapeHtml(item.title || UNTITLED)}</span>` +
     (preview ? `<span class="note-row-preview">${escapeHtml(preview)}</span>` : "") +
     `${DELETE_BUTTON}</div>`
@@ -29,8 +47,9 @@ function rowHtml(item, index) {
 }
 
 function cardHtml(item, index) {
+  const { marks, check } = marksOf(item);
   return (
-    `<div class="note-card" role="button" tabindex="0" data-id="${escapeHtml(item.id)}" data-index="${index}">` +
+    `<div class="note-card${marks}" role="button" tabindex="0" data-id="${escapeHtml(item.id)}" data-index="${index}">${check}` +
     `<div class="note-card-title">${escapeHtml(item.title || UNTITLED)}</div>` +
     `<div class="note-card-meta">${formatCount(noteWordCount(item))} kelime</div>` +
     `${DELETE_BUTTON}</div>`

@@ -120,3 +120,8 @@ export function showToast(first, actionLabel, onAction, timeout, options) {
   timer = setTimeout(dismiss, t.timeout);
   return { element: toast, dismiss };
 }
+
+/** Takes every toast off the screen at once, so that none of their actions can run any more. */
+export function dismissAllToasts() {
+  globalThis.document?.getElementById("toast-container")?.replaceChildren();
+}

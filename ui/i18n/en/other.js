@@ -104,4 +104,10 @@ export default {
   "Hazırlanıyor…": "Preparing…",
   "Yazıya çevrilen metin": "Transcribed text",
   "(düzenleyebilirsin)": "(you can edit it)",
+  "Not seç": "Select notes",
+  Bitti: "Done",
+  "Seçili notlar": "Selected notes",
+  "Taşınacak başka bölüm yok.": "There is no other section to move to.",
+  "Yeni konum kaydedildi.": "New location saved.",
+  "Notlar eski yerinde.": "The notes are back in place.",
 };

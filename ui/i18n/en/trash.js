@@ -20,4 +20,7 @@ export default {
   "Geri yüklendi.": "Restored.",
   "not geri yüklendi": "notes restored",
   "geri dönüşüm kaydı": "trash entries",
+  "Geri Yükle": "Restore",
+  "GERİ DÖNÜŞÜM KUTUSU": "TRASH",
+  "Silinen notlar (30 gün saklanır)": "Deleted notes (kept for 30 days)",
 };

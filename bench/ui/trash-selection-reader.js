@@ -1,0 +1,238 @@
+#!/usr/bin/env node
+// Times the trash window, selection mode, bulk move and the reader in Chromium with the
+// 10,000-note benchmark notebook: opening the trash window on 2,000 entries, selecting all 1,000
+// notes of a section, moving 500 notes to another section, opening the reader on a 1,000-note
+// section, and the frames that follow each (further trash rows, reader scrolling).
+// "To the first frame" runs from the action to the end of the first frame that shows its result;
+// a "frame of work" is script plus style and layout (painting not included).
+// Needs `make build`. Run: node bench/ui/trash-selection-reader.js [--runs N]
+import { availableParallelism, loadavg } from "node:os";
+import { launchBrowser } from "../../tests/support/browser.js";
+import { startServer } from "../../tests/support/server.js";
+import { openSignedIn } from "../../tests/browser/fixture.js";
+import { generateNotebook } from "./notebook.js";
+
+const args = process.argv.slice(2);
+const runs = Number(args[args.indexOf("--runs") + 1]) || 7;
+const TRASH_ENTRIES = 2000;
+
+const stats = (list) => {
+  const sorted = [...list].sort((a, b) => a - b);
+  const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+  return { median: at(0.5), p95: at(0.95), max: sorted[sorted.length - 1], n: sorted.length };
+};
+const ms = (v) => `${v.toFixed(1)} ms`;
+const line = (name, list, goal) => {
+  const s = stats(list);
+  console.log(
+    `${name.padEnd(48)} median ${ms(s.median).padStart(9)}  p95 ${ms(s.p95).padStart(9)}  max ${ms(s.max).padStart(9)}  (n=${s.n}, goal ≤ ${goal} ms)`,
+  );
+};
+
+/** Trash entries of notes of the two flat sections 3 and 4, the way a delete records them. */
+function trashEntries(notebook) {
+  const entries = [];
+  for (const section of [notebook.sections[3], notebook.sections[4]]) {
+    section.items.forEach((item, index) => {
+      entries.push({
+        id: `tr_bench_${entries.length}`,
+        type: "item",
+        deletedAt: Date.now() - entries.length * 60000,
+        payload: { ...item, id: `${item.id}_deleted` },
+        sectionId: section.id,
+        sectionName: section.name,
+        sectionIcon: section.icon,
+        groupId: null,
+        groupName: "",
+        index,
+      });
+    });
+  }
+  return entries.slice(0, TRASH_ENTRIES);
+}
+
+const server = await startServer();
+const browser = await launchBrowser();
+try {
+  const { page } = await openSignedIn({ browser, server }, "bench-trash@ornek.com");
+  console.log(
+    `machine: load ${loadavg()[0].toFixed(1)} (1 min) on ${availableParallelism()} cores`,
+  );
+  const notebook = generateNotebook({ sections: 10 });
+  const entries = trashEntries(notebook);
+  console.log(
+    `notebook: ${notebook.sections.length} sections, 10,000 notes, ${(JSON.stringify(notebook).length / 1e6).toFixed(1)} MB; trash: ${entries.length} entries, ${(JSON.stringify(entries).length / 1e6).toFixed(1)} MB`,
+  );
+
+  // The notes go into memory as a load puts them; the trash is stored, so opening the window
+  // reads it back from the device store as it does for the user.
+  await page.evaluate(
+    async ([value, items]) => {
+      const notes = await import("/app/state/notes.js");
+      notes.setSections(value.sections);
+      notes.normalizeSectionsList();
+      const trash = await import("/app/trash/trash.js");
+      trash.trashState.items = items;
+      await trash.saveTrash();
+      const { openSection } = await import("/app/views/navigation.js");
+      openSection("s_bench_000");
+      // Every write of the notes is awaited between runs, so one run's write never lands in the next.
+      const save = window.api.save;
+      window.api.save = (key, v) => (window.__lastSave = save(key, v));
+      // The reader's near-view drawing, timed with the layout it causes.
+      const Native = window.IntersectionObserver;
+      window.__drawTimes = [];
+      window.IntersectionObserver = class extends Native {
+        constructor(callback, options) {
+          super((records, observer) => {
+            const t0 = performance.now();
+            callback(records, observer);
+            document.body.getBoundingClientRect();
+            window.__drawTimes.push(performance.now() - t0);
+          }, options);
+        }
+      };
+    },
+    [notebook, entries],
+  );
+
+  const results = await page.evaluate(async (n) => {
+    const { closeTrashModal, openTrashModal } = await import("/app/trash/trash-commands.js");
+    const selection = await import("/app/selection/selection.js");
+    const { openReader, closeReader } = await import("/app/reader/reader.js");
+    const { openSection } = await import("/app/views/navigation.js");
+    const { findSectionById, persistSections } = await import("/app/state/notes.js");
+    const now = () => performance.now();
+    const layout = () => document.body.getBoundingClientRect();
+    const nextFrame = () => new Promise((r) => requestAnimationFrame(r));
+    /** Resolves at the end of the next frame: after its rendering, from a task posted in it. */
+    const frameEnd = () =>
+      new Promise((resolve) =>
+        requestAnimationFrame(() => {
+          const channel = new MessageChannel();
+          channel.port1.onmessage = () => resolve(now());
+          channel.port2.postMessage(null);
+        }),
+      );
+    const frame = (work) => {
+      const t0 = now();
+      work();
+      layout();
+      return now() - t0;
+    };
+    const out = {
+      trashShown: [],
+      trashRows: [],
+      trashLoad: [],
+      trashParts: [],
+      selectAll: [],
+      selectAllWork: [],
+      moveWindow: [],
+      move: [],
+      moveWork: [],
+      write: [],
+      readerFirst: [],
+      readerOpenWork: [],
+      readerScroll: [],
+    };
+
+    for (let r = 0; r < n; r += 1) {
+      // Trash window: shown with "Yükleniyor…" at once, then the rows once the trash is read.
+      const t0 = now();
+      const opened = openTrashModal();
+      layout();
+      out.trashShown.push(now() - t0);
+      const tLoad = now();
+      await opened;
+      out.trashLoad.push(now() - tLoad);
+      out.trashRows.push((await frameEnd()) - t0);
+      const rows = document.querySelector("#trash-list .trash-rows");
+      rows.insertAdjacentHTML = function timed(...a) {
+        const s = now();
+        Element.prototype.insertAdjacentHTML.apply(this, a);
+        layout();
+        out.trashParts.push(now() - s);
+      };
+      for (let k = 0; k < 4; k += 1) await nextFrame();
+      closeTrashModal();
+      await nextFrame();
+
+      // Selecting all 1,000 notes of a section, once every row is drawn.
+      openSection("s_bench_000");
+      selection.toggleSelectionMode(true);
+      const list = document.querySelector("#items-container > div");
+      while (list.childElementCount < 1000) await nextFrame();
+      await nextFrame();
+      const tSel = now();
+      out.selectAllWork.push(frame(() => selection.selectAllVisible()));
+      out.selectAll.push((await frameEnd()) - tSel);
+      selection.toggleSelectionMode(false);
+      await nextFrame();
+
+      // Moving 500 notes back and forth between two flat sections of 1,000.
+      const [from, to] = r % 2 ? ["s_bench_003", "s_bench_000"] : ["s_bench_000", "s_bench_003"];
+      openSection(from);
+      selection.toggleSelectionMode(true);
+      const items = findSectionById(from).items;
+      selection.toggleItemSelection(items[0].id, 0, false);
+      selection.toggleItemSelection(items[499].id, 499, true);
+      const tWin = now();
+      selection.openMoveModal();
+      layout();
+      out.moveWindow.push((await frameEnd()) - tWin);
+      const choice = document.getElementById("move-target");
+      choice.value = [...choice.options].find((o) =>
+        o.textContent.includes(findSectionById(to).name),
+      ).value;
+      const tMove = now();
+      out.moveWork.push(frame(() => selection.doMove()));
+      out.move.push((await frameEnd()) - tMove);
+      await window.__lastSave;
+      await nextFrame();
+      out.write.push(frame(() => persistSections()));
+      await window.__lastSave;
+      await nextFrame();
+
+      // The reader on a 1,000-note section: the first chapters drawn, then reading down.
+      const tRead = now();
+      out.readerOpenWork.push(frame(() => openReader(findSectionById("s_bench_000"))));
+      while (!document.querySelector(".reader-chapter.drawn")) await nextFrame();
+      out.readerFirst.push((await frameEnd()) - tRead);
+      window.__drawTimes.length = 0;
+      const body = document.getElementById("reader-body");
+      for (let k = 0; k < 60; k += 1) {
+        const tScroll = now();
+        body.scrollTop += 900;
+        body.dispatchEvent(new Event("scroll"));
+        layout();
+        const scrolled = now() - tScroll;
+        await nextFrame();
+        await nextFrame();
+        // The frame's work: the scroll itself plus the chapters drawn or emptied for it.
+        const drawn = window.__drawTimes.splice(0).reduce((a, b) => a + b, 0);
+        out.readerScroll.push(scrolled + drawn);
+      }
+      closeReader();
+      await nextFrame();
+    }
+    return out;
+  }, runs);
+
+  console.log("");
+  line("trash window, 2,000 entries: shown (loading)", results.trashShown, 100);
+  line("  read the stored trash (wall time)", results.trashLoad, 100);
+  line("  to the first frame with rows (incl. read)", results.trashRows, 100);
+  line("  each further part of the rows (150)", results.trashParts, 16);
+  line("select all 1,000 notes: to the first frame", results.selectAll, 100);
+  line("  its frame of work", results.selectAllWork, 16);
+  line("move window open (500 picked): to first frame", results.moveWindow, 100);
+  line("move 500 notes: to the first frame", results.move, 100);
+  line("  its frame of work (incl. the write's start)", results.moveWork, 100);
+  line("  of which the notes' write (persistSections)", results.write, 100);
+  line("reader on 1,000 notes: to first frame with text", results.readerFirst, 100);
+  line("  opening's frame of work", results.readerOpenWork, 16);
+  line("  each frame while reading down (900 px)", results.readerScroll, 16);
+} finally {
+  await browser.close();
+  await server.stop();
+}

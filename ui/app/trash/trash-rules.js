@@ -1,0 +1,138 @@
+// Pure rules of the trash: how long an entry waits, and where a restored record goes back to when
+// its home is still there, or into the recovery section when it is not. No page, no storage.
+
+import { FALLBACK_ICON, GENERAL_GROUP_NAME, toGrouped } from "../rules/notes-rules.js";
+import { nextSortOrder } from "../rules/section-rules.js";
+import { uid } from "../rules/text.js";
+
+export const TRASH_RETENTION_DAYS = 30;
+export const TRASH_RETENTION_MS = TRASH_RETENTION_DAYS * 24 * 60 * 60 * 1000;
+
+/** Entries deleted at or after the cut-off (now − 30 days) stay; one without a time goes. */
+export function purgeExpired(items, now = Date.now()) {
+  const cutoff = now - TRASH_RETENTION_MS;
+  return items.filter((entry) => (Number(entry?.deletedAt) || 0) >= cutoff);
+}
+
+export const RECOVERY_SECTION_NAME = "Geri Yüklenenler";
+
+/** The one section that takes restored records whose home is gone; found by its flag only. */
+export function findRecoverySection(sections) {
+  return sections.find((s) => s?.recovery === true) ?? null;
+}
+
+function ensureRecoverySection(sections, now) {
+  const found = findRecoverySection(sections);
+  if (found) return found;
+  const section = {
+    id: uid("s"),
+    name: RECOVERY_SECTION_NAME,
+    structure: "flat",
+    type: "list",
+    icon: "♻️",
+    color: "#e8c34a",
+    sortOrder: nextSortOrder(sections),
+    hidden: false,
+    recovery: true,
+    items: [],
+    createdAt: now,
+    updatedAt: now,
+  };
+  sections.push(section);
+  return section;
+}
+
+const sectionById = (sections, id) =>
+  typeof id === "string" ? (sections.find((s) => s?.id === id) ?? null) : null;
+
+const byOrder = (a, b) => (a?.sortOrder ?? 0) - (b?.sortOrder ?? 0);
+
+function flatItems(section) {
+  if (!Array.isArray(section.items)) section.items = [];
+  return section.items;
+}
+
+/**
+ * A grouped recovery section shows no `items` of its own, so a note put back there goes into its
+ * first group on screen, or into a new general group when it has none.
+ */
+function recoveryItems(recovery, now) {
+  if (recovery.structure !== "grouped") return flatItems(recovery);
+  if (!Array.isArray(recovery.groups)) recovery.groups = [];
+  let group = [...recovery.groups].sort(byOrder).find((g) => Array.isArray(g?.items));
+  if (!group) {
+    group = {
+      id: uid("g"),
+      name: GENERAL_GROUP_NAME,
+      icon: FALLBACK_ICON,
+      items: [],
+      sortOrder: nextSortOrder(recovery.groups),
+      createdAt: now,
+      updatedAt: now,
+    };
+    recovery.groups.push(group);
+  }
+  return group.items;
+}
+
+/** The note's own list when its section (and group) still hold it as they did, else null. */
+function homeItems(sections, entry) {
+  const home = sectionById(sections, entry.sectionId);
+  if (!home) return null;
+  if (entry.groupId) {
+    if (home.structure !== "grouped" || !Array.isArray(home.groups)) return null;
+    const group = home.groups.find((g) => g?.id === entry.groupId);
+    return Array.isArray(group?.items) ? group.items : null;
+  }
+  return home.structure === "grouped" ? null : flatItems(home);
+}
+
+/** The section a group entry goes back to: its own, else the recovery section if one exists. */
+export function groupHome(sections, entry) {
+  return sectionById(sections, entry.sectionId) ?? findRecoverySection(sections);
+}
+
+const copyOf = (record) => JSON.parse(JSON.stringify(record));
+
+function putSectionBack(sections, payload) {
+  if (sections.some((s) => s?.id === payload.id)) return false;
+  const section = copyOf(payload);
+  section.sortOrder = nextSortOrder(sections);
+  section.hidden = false;
+  // At most one section is the recovery section; a deleted one coming back beside a newer one
+  // becomes an ordinary section.
+  if (section.recovery === true && findRecoverySection(sections)) delete section.recovery;
+  sections.push(section);
+  return true;
+}
+
+function putGroupBack(sections, entry, now) {
+  const target = groupHome(sections, entry) ?? ensureRecoverySection(sections, now);
+  if (target.structure !== "grouped") toGrouped(target, now);
+  if (!Array.isArray(target.groups)) target.groups = [];
+  if (target.groups.some((g) => g?.id === entry.payload.id)) return false;
+  target.groups.push(copyOf(entry.payload));
+  return true;
+}
+
+function putNoteBack(sections, entry, now) {
+  const list =
+    homeItems(sections, entry) ?? recoveryItems(ensureRecoverySection(sections, now), now);
+  if (list.some((it) => it?.id === entry.payload.id)) return false;
+  const at = entry.index >= 0 ? Math.min(entry.index, list.length) : list.length;
+  list.splice(at, 0, copyOf(entry.payload));
+  return true;
+}
+
+/**
+ * Puts a copy of the entry's record back into `sections` (changed in place): a section at the end
+ * of the order, a group into its section (made grouped when it became flat), a note at its old
+ * position in its list. A group or note whose home is gone goes to the recovery section, created
+ * when missing. False when the record is already there again.
+ */
+export function putBack(sections, entry, now = Date.now()) {
+  if (!entry?.payload || typeof entry.payload !== "object") return false;
+  if (entry.type === "section") return putSectionBack(sections, entry.payload);
+  if (entry.type === "group") return putGroupBack(sections, entry, now);
+  return putNoteBack(sections, entry, now);
+}
