@@ -28,7 +28,10 @@ import { setupEditorImages } from "./app/editor/images.js";
 import { setupEditorPaste } from "./app/editor/paste.js";
 import { setupSpeechButton } from "./app/editor/speech.js";
 import { setupToolbar } from "./app/editor/toolbar.js";
+import { setupExport } from "./app/export/setup-export.js";
+import { setupImport } from "./app/import/setup-import.js";
 import { sectionsSignature } from "./app/rules/notes-rules.js";
+import { bindSharing, startSharesBadge } from "./app/share/setup-sharing.js";
 import { startMemorySaver } from "./app/start/memory-saver.js";
 import { runStartSequence, whenGuideClosed } from "./app/start/start-sequence.js";
 import {
@@ -117,6 +120,9 @@ function bindWorkspace() {
   setupEditorImages();
   setupEditorPaste();
   setupSpeechButton();
+  setupImport();
+  setupExport();
+  bindSharing();
   // A conversion of the open section redraws whichever of its views is shown.
   onActiveSectionChanged(refreshActiveView);
 }
@@ -140,6 +146,12 @@ function bindShellActions() {
   };
   for (const [id, action] of Object.entries(actions))
     doc.getElementById(id)?.addEventListener("click", action);
+}
+
+/** A test may ask for a shorter badge period than the 30 s a person gets. */
+function sharesBadgeOptions() {
+  const ms = Number(win.VELORA_CONFIG?.sharesPollIntervalMs);
+  return ms > 0 ? { intervalMs: ms } : {};
 }
 
 function startWorkspace() {
@@ -169,6 +181,7 @@ function startWorkspace() {
       () => setupCloudPolling(win, pollIntervalMs > 0 ? { intervalMs: pollIntervalMs } : {}),
       bindShellActions,
       () => setupMenus(doc, win),
+      () => startSharesBadge(win, sharesBadgeOptions()),
     ],
     loadTrash: () => loadTrash(win.api),
     wireRemainingButtons: () => wireFocusButtons(doc),

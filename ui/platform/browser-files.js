@@ -62,8 +62,7 @@ export function printViaBrowser(win, documentHtml) {
     frame.setAttribute("sandbox", "allow-same-origin allow-modals");
     frame.setAttribute("aria-hidden", "true");
     frame.tabIndex = -1;
-    frame.style.cssText =
-      "position:fixed;right:0;bottom:0;width:0;height:0;border:0";
+    frame.style.cssText = "position:fixed;right:0;bottom:0;width:0;height:0;border:0";
     frame.srcdoc = documentHtml;
     win.document.body.appendChild(frame);
   } catch (e) {

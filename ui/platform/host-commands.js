@@ -92,7 +92,8 @@ export function createHostCommands({ native, win }) {
     },
 
     async exportTxt(title, text, ext) {
-      if (hostHas(native, "saveTextFile")) return callHost(native, "saveTextFile", title, text, ext);
+      if (hostHas(native, "saveTextFile"))
+        return callHost(native, "saveTextFile", title, text, ext);
       const extension = exportExtension(ext);
       const name = `${safeFileName(title)}.${extension}`;
       try {

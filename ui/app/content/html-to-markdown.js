@@ -57,7 +57,11 @@ function listMarkdown(list, ordered) {
 }
 
 const cellText = (cell) =>
-  inlineText(cell).trim().replace(/ {2}\n/g, " ").replace(/\|/g, "\\|").replace(/\n/g, " ");
+  inlineText(cell)
+    .trim()
+    .replace(/ {2}\n/g, " ")
+    .replace(/\|/g, "\\|")
+    .replace(/\n/g, " ");
 
 /** A table as a Markdown table (its first row as the head), which import reads back. */
 function tableMarkdown(table) {

@@ -7,7 +7,8 @@ import { escapeHtml } from "../rules/text.js";
 
 const NUL = "\u0000";
 const FENCE = /```[^\n]*\n([\s\S]*?)```/g;
-const CODE_LINE = /^\u0000CODE(\d+)\u0000$/;
+// Placeholders hold U+0000, which the source can no longer contain once it is read.
+const CODE_LINE = new RegExp(`^${NUL}CODE(\\d+)${NUL}$`);
 const HEADING = /^(#{1,6})\s+(.*)$/;
 const HEADING_CLOSE = /\s+#+\s*$/;
 const RULE = /^\s*(?:-{3,}|\*{3,}|_{3,})\s*$/;
@@ -23,7 +24,7 @@ const NOT_CONTINUATION = /^\s*(?:[-*+]\s|\d+[.)]\s|#{1,6}\s|>|```)/;
 const WEB_ADDRESS = /^https?:\/\//i;
 const IMAGE = /!\[([^\]]*)\]\(([^)\s]+)\)/g;
 const LINK = /\[([^\]]+)\]\(([^)\s]+)\)/g;
-const SET_ASIDE = /\u0000(\d+)\u0000/g;
+const SET_ASIDE = new RegExp(`${NUL}(\\d+)${NUL}`, "g");
 
 const isWebAddress = (address) => WEB_ADDRESS.test(address);
 

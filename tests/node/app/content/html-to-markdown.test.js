@@ -18,13 +18,22 @@ test("markdownOfTree: blocks", () => {
     ["<ul></ul><p>x</p>", "x"],
     ["<blockquote>bir<br>iki</blockquote>", "> bir  \n> iki"],
     ["<pre><code>a &lt; b &amp;&amp; c\n\n\n</code></pre>", "```\na < b && c\n```"],
-    ["<hr><img src=\"data:image/png;base64,AA\">", "---\n\n![](data:image/png;base64,AA)"],
+    ['<hr><img src="data:image/png;base64,AA">', "---\n\n![](data:image/png;base64,AA)"],
     ["<p></p><div><p>iç</p><p>içe</p></div>", "iç\n\niçe"],
     ["<div>bir<br>iki</div><div><b>üç</b></div>", "bir  \niki\n\n**üç**"],
     ["<p>  boşluk   dolu\n metin </p>", "boşluk dolu metin"],
-    ["<p><a href=\"https://x.org/?a=&quot;b&quot;\">bağ</a> <a>yalın</a></p>", "[bağ](https://x.org/?a=\"b\") [yalın]()"],
-    ["<p><code>x&lt;y</code> <s>s</s> <strike>t</strike> <mark>m</mark> <em>e</em></p>", "`x<y` ~~s~~ ~~t~~ ==m== *e*"],
-    ["<p>resim <img src=\"https://x.org/r.png\"> burada</p>", "resim ![](https://x.org/r.png) burada"],
+    [
+      '<p><a href="https://x.org/?a=&quot;b&quot;">bağ</a> <a>yalın</a></p>',
+      '[bağ](https://x.org/?a="b") [yalın]()',
+    ],
+    [
+      "<p><code>x&lt;y</code> <s>s</s> <strike>t</strike> <mark>m</mark> <em>e</em></p>",
+      "`x<y` ~~s~~ ~~t~~ ==m== *e*",
+    ],
+    [
+      '<p>resim <img src="https://x.org/r.png"> burada</p>',
+      "resim ![](https://x.org/r.png) burada",
+    ],
     ["<p><strong> boşluklu </strong></p>", "**boşluklu**"],
     ["üst düzey <b>kalın</b><br>metin<p>paragraf</p>", "üst düzey **kalın**  \nmetin\n\nparagraf"],
     [
@@ -41,7 +50,7 @@ test("plainTextOfTree", () => {
     ["<p>Bir</p><p>İki<br>Üç</p>", "Bir\nİki\nÜç"],
     ["<h1>Başlık</h1><ul><li>a</li><li>b</li></ul>", "Başlık\na\nb"],
     ["<p>a</p><p></p><p></p><p></p><p>b</p>", "a\n\nb"],
-    ["<p>resim <img src=\"x\"> yok</p>", "resim  yok"],
+    ['<p>resim <img src="x"> yok</p>', "resim  yok"],
     ["<p>&lt;b&gt; &amp; <b>kalın</b></p>", "<b> & kalın"],
     ["  <blockquote>alıntı</blockquote>  ", "alıntı"],
   ];

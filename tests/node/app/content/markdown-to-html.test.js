@@ -34,8 +34,14 @@ test("markdownToHtml: blocks", () => {
       "<table><thead><tr><th>A</th><th>B</th></tr></thead><tbody>" +
         "<tr><td>1</td><td>2</td></tr><tr><td>tek</td><td></td></tr></tbody></table>",
     ],
-    ["A|B\n-|-\n**x**|y", "<table><thead><tr><th>A</th><th>B</th></tr></thead><tbody><tr><td><strong>x</strong></td><td>y</td></tr></tbody></table>"],
-    ["metin\nA | B\n--|--\n1 | 2", "<p>metin</p>\n<table><thead><tr><th>A</th><th>B</th></tr></thead><tbody><tr><td>1</td><td>2</td></tr></tbody></table>"],
+    [
+      "A|B\n-|-\n**x**|y",
+      "<table><thead><tr><th>A</th><th>B</th></tr></thead><tbody><tr><td><strong>x</strong></td><td>y</td></tr></tbody></table>",
+    ],
+    [
+      "metin\nA | B\n--|--\n1 | 2",
+      "<p>metin</p>\n<table><thead><tr><th>A</th><th>B</th></tr></thead><tbody><tr><td>1</td><td>2</td></tr></tbody></table>",
+    ],
     [
       "```js\nif (a < b && c) { *x* }\n\n```",
       "<pre><code>if (a &lt; b &amp;&amp; c) { *x* }\n</code></pre>",
@@ -50,21 +56,33 @@ test("markdownToHtml: blocks", () => {
 test("markdownToHtml: inline formatting", () => {
   const cases = [
     ["**kalın** ve __kalın__", "<strong>kalın</strong> ve <strong>kalın</strong>"],
-    ["*eğik* _eğik_ ~~çizik~~ ==vurgu==", "<em>eğik</em> <em>eğik</em> <s>çizik</s> <mark>vurgu</mark>"],
+    [
+      "*eğik* _eğik_ ~~çizik~~ ==vurgu==",
+      "<em>eğik</em> <em>eğik</em> <s>çizik</s> <mark>vurgu</mark>",
+    ],
     ["`a < b && *c*`", "<code>a &lt; b &amp;&amp; *c*</code>"],
     [
       '[dedi "merhaba"](https://x.org/?q="a"&b=1)',
       '<a href="https://x.org/?q=&quot;a&quot;&amp;b=1" target="_blank" rel="noopener noreferrer">dedi &quot;merhaba&quot;</a>',
     ],
-    ["[posta](MAILTO:a@b.c)", '<a href="MAILTO:a@b.c" target="_blank" rel="noopener noreferrer">posta</a>'],
+    [
+      "[posta](MAILTO:a@b.c)",
+      '<a href="MAILTO:a@b.c" target="_blank" rel="noopener noreferrer">posta</a>',
+    ],
     ["[dosya](ftp://x.org/a)", "dosya"],
     ["[kod](javascript:alert(1))", "kod)"],
     ["![kedi](https://x.org/k.png)", '<img src="https://x.org/k.png" alt="kedi">'],
     ["![nokta](data:image/png;base64,AAAA)", '<img src="data:image/png;base64,AAAA" alt="nokta">'],
     ["![yerel](file:///etc/passwd)", "yerel"],
-    ["![kötü\"](https://x.org/a.png)", '<img src="https://x.org/a.png" alt="kötü&quot;">'],
-    ["[bağ](https://x.org/a_b_c*d*)", '<a href="https://x.org/a_b_c*d*" target="_blank" rel="noopener noreferrer">bağ</a>'],
-    ["[**kalın bağ**](https://x.org)", '<a href="https://x.org" target="_blank" rel="noopener noreferrer"><strong>kalın bağ</strong></a>'],
+    ['![kötü"](https://x.org/a.png)', '<img src="https://x.org/a.png" alt="kötü&quot;">'],
+    [
+      "[bağ](https://x.org/a_b_c*d*)",
+      '<a href="https://x.org/a_b_c*d*" target="_blank" rel="noopener noreferrer">bağ</a>',
+    ],
+    [
+      "[**kalın bağ**](https://x.org)",
+      '<a href="https://x.org" target="_blank" rel="noopener noreferrer"><strong>kalın bağ</strong></a>',
+    ],
     ['<img src=x onerror="alert(1)">', "&lt;img src=x onerror=&quot;alert(1)&quot;&gt;"],
   ];
   for (const [source, want] of cases) assert.equal(inlineMarkdown(source), want, source);
@@ -72,7 +90,11 @@ test("markdownToHtml: inline formatting", () => {
 
 test("markdownBlocks gives the same markup block by block", () => {
   const source = "# A\n\nmetin\n\n- x\n- y";
-  assert.deepEqual(markdownBlocks(source), ["<h1>A</h1>", "<p>metin</p>", "<ul><li>x</li><li>y</li></ul>"]);
+  assert.deepEqual(markdownBlocks(source), [
+    "<h1>A</h1>",
+    "<p>metin</p>",
+    "<ul><li>x</li><li>y</li></ul>",
+  ]);
 });
 
 test("textToHtml: paragraphs and line breaks", () => {
@@ -84,5 +106,6 @@ test("textToHtml: paragraphs and line breaks", () => {
     ["\n\nyalnız\n\n", "<p>yalnız</p>"],
     ["", ""],
   ];
-  for (const [source, want] of cases) assert.equal(textToHtml(source), want, JSON.stringify(source));
+  for (const [source, want] of cases)
+    assert.equal(textToHtml(source), want, JSON.stringify(source));
 });
