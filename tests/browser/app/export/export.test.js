@@ -134,7 +134,7 @@ test("PDF in a browser goes to the print dialog with the note's own document", a
   assert.equal(result.sandbox, "allow-same-origin allow-modals");
   assert.match(
     result.doc,
-    /^<!doctype html><html lang="tr"><head><meta charset="utf-8"><title>a\/b:  c<\/title>/,
+    /^<!doctype html><html lang="tr"><head><meta charset="utf-8"><title>a\/b: {2}c<\/title>/,
   );
   assert.match(result.doc, /<p>Bir <b>kalın<\/b> ve <u>altı çizili<\/u> söz\.<\/p>/);
 });
