@@ -4,7 +4,6 @@
 
 import { closeOnBackdrop, wireDialogField } from "../widgets/dialog-window.js";
 import { byId, makeElement } from "../widgets/dom.js";
-import { giveWay } from "../rules/slices.js";
 
 // How much the preview shows before it says that the rest follows only in the note.
 const PREVIEW_CHARS = 512 * 1024;
@@ -18,6 +17,9 @@ const STATUS_OF_KIND = {
 };
 
 let drawing = 0; // the latest preview drawing; an older one still appending stops
+
+// One part per frame, so that each frame lays out one part and not all that came since the last.
+const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
 
 export const isImportWindowOpen = () => !byId("import-modal").hidden;
 
@@ -73,7 +75,7 @@ function textParts(text) {
 
 /**
  * Draws the preview: clean markup parts rendered (`parts`), or `text` as plain text; one part per
- * turn of the page's thread, up to the preview's length.
+ * frame, up to the preview's length.
  */
 export async function drawImportPreview({ parts, text }) {
   const mine = ++drawing;
@@ -91,7 +93,7 @@ export async function drawImportPreview({ parts, text }) {
     if (parts) preview.insertAdjacentHTML("beforeend", piece);
     else preview.append(makeElement("div", "import-text-part", piece));
     shown += piece.length;
-    await giveWay();
+    await nextFrame();
   }
   if (!parts && (text ?? "").length > PREVIEW_CHARS && mine === drawing)
     preview.append(makeElement("p", "import-truncated", TRUNCATED));
