@@ -3,6 +3,7 @@
 
 import { getActiveGroup, getActiveSection, persistSections } from "../state/notes.js";
 import { refreshActiveView } from "../views/navigation.js";
+import { giveWay } from "../rules/slices.js";
 import { uid } from "../rules/text.js";
 import { convertImport } from "./convert.js";
 import { importTarget, importedNote, titleFromFileName } from "./import-rules.js";
@@ -90,7 +91,11 @@ export function openImportPicker() {
   });
 }
 
-export function confirmImport() {
+/**
+ * Adds the note; the list's redraw and the write of the notes each run as a task of their own,
+ * since each reads the whole (possibly many-megabyte) note.
+ */
+export async function confirmImport() {
   if (!pending) return;
   const section = getActiveSection();
   const target = importTarget(section, getActiveGroup());
@@ -101,10 +106,12 @@ export function confirmImport() {
   const content = pending.parts.join(pending.separator);
   const now = Date.now();
   target.items.push(importedNote({ id: uid("i"), title: importTitleValue(), content, now }));
-  persistSections();
-  refreshActiveView();
   pending = null;
   closeImportWindow();
+  await giveWay();
+  refreshActiveView();
+  await giveWay();
+  persistSections();
 }
 
 export function cancelImport() {
