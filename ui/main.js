@@ -22,7 +22,7 @@ import {
   showHiddenSection,
   showSectionContextMenu,
 } from "./app/commands/section-commands.js";
-import { htmlToText } from "./app/content/note-text.js";
+import { htmlToMarkdown } from "./app/content/note-export-text.js";
 import {
   closeMobileSidebar,
   drawerOr,
@@ -35,6 +35,8 @@ import { setupEditorImages } from "./app/editor/images.js";
 import { setupEditorPaste } from "./app/editor/paste.js";
 import { setupSpeechButton } from "./app/editor/speech.js";
 import { setupToolbar } from "./app/editor/toolbar.js";
+import { setupExport } from "./app/export/setup-export.js";
+import { setupImport } from "./app/import/setup-import.js";
 import {
   bindKeys,
   enableShortcuts,
@@ -62,6 +64,7 @@ import {
 import { isMoveWindowOpen } from "./app/selection/move-window.js";
 import { openBackupsFolder } from "./app/settings-window/backups-folder.js";
 import { bindSettingsWindow, openSettings } from "./app/settings-window/settings-window.js";
+import { bindSharing, startSharesBadge } from "./app/share/setup-sharing.js";
 import { startMemorySaver } from "./app/start/memory-saver.js";
 import { prepareWhenIdle } from "./app/start/prepare-when-idle.js";
 import { runStartSequence, whenGuideClosed } from "./app/start/start-sequence.js";
@@ -189,6 +192,9 @@ function bindWorkspace() {
   bindSettingsWindow({ openBackupsFolder: () => openBackupsFolder() });
   bindStatsWindow();
   bindKeyboard();
+  setupImport();
+  setupExport();
+  bindSharing();
   // A conversion of the open section redraws whichever of its views is shown.
   onActiveSectionChanged(refreshActiveView);
 }
@@ -214,6 +220,12 @@ function bindShellActions() {
   };
   for (const [id, action] of Object.entries(actions))
     doc.getElementById(id)?.addEventListener("click", action);
+}
+
+/** A test may ask for a shorter badge period than the 30 s a person gets. */
+function sharesBadgeOptions() {
+  const ms = Number(win.VELORA_CONFIG?.sharesPollIntervalMs);
+  return ms > 0 ? { intervalMs: ms } : {};
 }
 
 function startWorkspace() {
@@ -244,10 +256,10 @@ function startWorkspace() {
       bindShellActions,
       () => setupMenus(doc, win),
       setupTrash,
-      // Notes go into the export as plain text until the Markdown conversion joins the page.
-      () => setupSelection({ markdown: htmlToText }),
+      () => setupSelection({ markdown: htmlToMarkdown }),
       enableShortcuts,
       () => prepareWhenIdle([preparePalette, prepareStatistics], win),
+      () => startSharesBadge(win, sharesBadgeOptions()),
     ],
     loadTrash: () => loadTrash(win.api),
     wireRemainingButtons: () => {

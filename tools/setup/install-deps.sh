@@ -23,6 +23,14 @@ if ((${#missing[@]})); then
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
+# The Turkish locale the desktop tests run under (GTK's own texts then come in Turkish).
+if ! locale -a 2>/dev/null | grep -qx 'tr_TR.utf8'; then
+  echo "[setup] generating the tr_TR.UTF-8 locale"
+  sudo=()
+  ((EUID == 0)) || sudo=(sudo)
+  "${sudo[@]}" localedef -i tr_TR -f UTF-8 tr_TR.UTF-8
+fi
+
 bash tools/setup/node.sh
 source tools/setup/node-env.sh
 

@@ -15,6 +15,7 @@ import { createLocalStorage } from "./local-storage.js";
 import { createPusher } from "./push.js";
 import { createRows, sendWithFetch } from "./rows.js";
 import { createScope } from "./scope.js";
+import { createShares } from "./shares.js";
 import { createSync } from "./sync.js";
 import { createVault } from "./vault.js";
 
@@ -92,7 +93,8 @@ export function createCloud({
     isLegacyOwner,
     schedule,
   });
-  const api = createFacade({ sync, flush, book, vault, active, native, hostCommands });
+  const shares = createShares({ client, getUid: active.get });
+  const api = createFacade({ sync, flush, book, vault, active, native, hostCommands, shares });
   const veloraAuth = createAuthFacade({
     client,
     vault,

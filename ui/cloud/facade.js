@@ -1,7 +1,16 @@
 // The storage facade `api`: every stored value goes through it, and with `hostCommands` (the
 // host's commands and their browser fallbacks, made by the page) every host command too.
 
-export function createFacade({ sync, flush, book, vault, active, native, hostCommands = {} }) {
+export function createFacade({
+  sync,
+  flush,
+  book,
+  vault,
+  active,
+  native,
+  hostCommands = {},
+  shares = {},
+}) {
   return {
     load: (key) => sync.load(key),
     save: (key, value) => sync.save(key, value),
@@ -19,6 +28,7 @@ export function createFacade({ sync, flush, book, vault, active, native, hostCom
     platform: typeof native?.googleSignIn === "function" ? "desktop" : "web",
     getActiveUid: () => active.get(),
     getActiveEmail: () => vault.activeEmail(),
+    ...shares,
     ...hostCommands,
   };
 }

@@ -1,6 +1,5 @@
 // Rows of the backend table kv_store for this window's account.
-import { SESSION_READ_MS } from "./backend.js";
-import { withTimeout } from "./with-timeout.js";
+import { createAccountSession } from "./account-session.js";
 
 const failure = (message, status = 0) => ({ error: { message }, status });
 
@@ -51,15 +50,7 @@ export function createRows({
 }) {
   const upsertUrl = `${config.supabaseUrl.replace(/\/+$/, "")}/rest/v1/kv_store?on_conflict=${encodeURIComponent("user_id,key")}`;
 
-  async function accountSession() {
-    const uid = getUid();
-    if (!uid) return failure("no-user");
-    const result = await withTimeout(client.auth.getSession(), SESSION_READ_MS);
-    const session = result?.data?.session;
-    if (!session?.user?.id || !session.access_token) return failure("no-user");
-    if (session.user.id !== uid) return failure("account-mismatch");
-    return { uid, auth: `Bearer ${session.access_token}` };
-  }
+  const accountSession = createAccountSession({ client, getUid });
 
   return {
     /** { row } with `value` and `updated_at`, { row: null } when there is none, or { error }. */

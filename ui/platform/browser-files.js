@@ -25,12 +25,17 @@ export function readFile(win, file, as) {
     reader.onload = () => resolve(reader.result);
     reader.onerror = () => reject(reader.error);
     if (as === "dataUrl") reader.readAsDataURL(file);
+    else if (as === "arrayBuffer") reader.readAsArrayBuffer(file);
     else reader.readAsText(file);
   });
 }
 
 export function downloadText(win, name, text, type) {
-  const url = win.URL.createObjectURL(new win.Blob([text], { type }));
+  downloadBlob(win, name, new win.Blob([text], { type }));
+}
+
+export function downloadBlob(win, name, blob) {
+  const url = win.URL.createObjectURL(blob);
   const a = win.document.createElement("a");
   a.href = url;
   a.download = name;
@@ -38,5 +43,42 @@ export function downloadText(win, name, text, type) {
   win.document.body.appendChild(a);
   a.click();
   a.remove();
-  win.setTimeout(() => win.URL.revokeObjectURL(url), 1000);
+  // The browser takes the file over the address after the click; it is released once it has.
+  win.setTimeout(() => win.URL.revokeObjectURL(url), 2000);
+}
+
+const PRINT_DELAY_MS = 400;
+const PRINT_FRAME_LIFE_MS = 60000;
+
+/**
+ * Opens the browser's print dialog (where the user may save a PDF) for a whole document, in an
+ * invisible frame that runs no script of its own. Gives { ok: true, printed: true }, or
+ * { ok: false, error }.
+ */
+export function printViaBrowser(win, documentHtml) {
+  let frame;
+  try {
+    frame = win.document.createElement("iframe");
+    frame.setAttribute("sandbox", "allow-same-origin allow-modals");
+    frame.setAttribute("aria-hidden", "true");
+    frame.tabIndex = -1;
+    frame.style.cssText = "position:fixed;right:0;bottom:0;width:0;height:0;border:0";
+    frame.srcdoc = documentHtml;
+    win.document.body.appendChild(frame);
+  } catch (e) {
+    frame?.remove();
+    return Promise.resolve({ ok: false, error: e?.message ?? String(e) });
+  }
+  return new Promise((resolve) => {
+    win.setTimeout(() => {
+      try {
+        frame.contentWindow.focus();
+        frame.contentWindow.print();
+        resolve({ ok: true, printed: true });
+      } catch {
+        resolve({ ok: false, error: "Yazdirma baslatilamadi" });
+      }
+      win.setTimeout(() => frame.remove(), PRINT_FRAME_LIFE_MS);
+    }, PRINT_DELAY_MS);
+  });
 }

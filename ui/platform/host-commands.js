@@ -1,8 +1,33 @@
 // Host commands behind the facade `api`, each with what a plain browser can do instead.
 
-import { chooseFile, downloadText, readFile } from "./browser-files.js";
+import {
+  chooseFile,
+  downloadBlob,
+  downloadText,
+  printViaBrowser,
+  readFile,
+} from "./browser-files.js";
+import {
+  IMPORT_ACCEPT,
+  buildPdfHtml,
+  exportExtension,
+  exportType,
+  importKindOf,
+  importSizeError,
+  isWebAddress,
+  safeFileName,
+} from "./file-rules.js";
 
 const hostHas = (native, name) => typeof native?.[name] === "function";
+const failure = (e) => ({ ok: false, error: e?.message ?? String(e) });
+// A host that cannot do a thing (or answers nothing) leaves it to the browser; a cancel or a
+// real error is the user's answer.
+const hostDecided = (result) => Boolean(result) && (result.ok || !result.unsupported);
+
+const GUIDE_FILES = {
+  en: { file: "velora-user-guide.pdf", name: "Velora-User-Guide.pdf" },
+  tr: { file: "velora-kullanim-kilavuzu.pdf", name: "Velora-Kullanim-Kilavuzu.pdf" },
+};
 
 /** A host call that rejects (the shell refused the arguments) still answers a result record. */
 async function callHost(native, name, ...args) {
@@ -45,6 +70,74 @@ export function createHostCommands({ native, win }) {
       }
     },
 
+    /**
+     * A text, Markdown or PDF file chosen by the user, read for import: the same chooser on the
+     * desktop and in a browser. A file over its kind's size limit is refused before it is read.
+     */
+    async pickImportFile() {
+      const file = await chooseFile(win, IMPORT_ACCEPT);
+      if (!file) return { ok: false, canceled: true };
+      const kind = importKindOf(file.name);
+      const tooLarge = importSizeError(kind, file.size);
+      if (tooLarge) return { ok: false, error: tooLarge };
+      try {
+        if (kind === "pdf") {
+          const arrayBuffer = await readFile(win, file, "arrayBuffer");
+          return { ok: true, fileName: file.name, kind, arrayBuffer };
+        }
+        return { ok: true, fileName: file.name, kind, text: await readFile(win, file, "text") };
+      } catch {
+        return { ok: false, error: "Dosya okunamadi" };
+      }
+    },
+
+    async exportTxt(title, text, ext) {
+      if (hostHas(native, "saveTextFile"))
+        return callHost(native, "saveTextFile", title, text, ext);
+      const extension = exportExtension(ext);
+      const name = `${safeFileName(title)}.${extension}`;
+      try {
+        // The byte-order mark lets Windows editors read the Turkish letters as UTF-8.
+        downloadText(win, name, `\uFEFF${text ?? ""}`, exportType(extension));
+        return { ok: true, filePath: name };
+      } catch (e) {
+        return failure(e);
+      }
+    },
+
+    async exportPdf(title, html) {
+      if (hostHas(native, "exportPdf")) {
+        const result = await callHost(native, "exportPdf", title, html);
+        if (hostDecided(result)) return result;
+      }
+      return printViaBrowser(win, buildPdfHtml(title, html));
+    },
+
+    async saveGuidePdf(lang) {
+      const language = lang === "en" ? "en" : "tr";
+      if (hostHas(native, "saveGuidePdf")) {
+        const result = await callHost(native, "saveGuidePdf", language);
+        if (hostDecided(result)) return result;
+      }
+      const guide = GUIDE_FILES[language];
+      try {
+        const response = await win.fetch(new URL(guide.file, win.location.href));
+        if (!response.ok) return { ok: false, error: `HTTP ${response.status}` };
+        downloadBlob(win, guide.name, await response.blob());
+        return { ok: true, filePath: guide.name };
+      } catch (e) {
+        return failure(e);
+      }
+    },
+
+    /** A link of a note: the system browser on the desktop, else a new tab knowing nothing of us. */
+    async openExternal(url) {
+      if (hostHas(native, "openExternal")) return callHost(native, "openExternal", url);
+      if (!isWebAddress(url)) return { ok: false, error: "Gecersiz baglanti" };
+      win.open(String(url), "_blank", "noopener,noreferrer");
+      return { ok: true };
+    },
+
     async exportBackup(payload) {
       if (hostHas(native, "exportBackup")) return callHost(native, "exportBackup", payload);
       try {
@@ -52,7 +145,7 @@ export function createHostCommands({ native, win }) {
         downloadText(win, name, JSON.stringify(payload, null, 2), "application/json");
         return { ok: true, filePath: name };
       } catch (e) {
-        return { ok: false, error: e?.message ?? String(e) };
+        return failure(e);
       }
     },
 

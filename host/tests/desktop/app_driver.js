@@ -1,6 +1,8 @@
 // Runs in every start page of the real application in the host's main window (test mode with a
 // driver): signs in with the code the test hands over, reports when the empty workspace shows and
-// whether a value saved there reaches the backend.
+// whether a value saved there reaches the backend. With `transfer` in the fixture it then exports
+// a note as TXT, Markdown and PDF from the editor's menu (the test scripts the save dialogs) and
+// clicks a link in it.
 // The page reloads after signing in, so what was seen before is kept in session storage.
 (() => {
   const seen = JSON.parse(sessionStorage.getItem("driver-seen") || "{}");
@@ -45,15 +47,75 @@
     document.getElementById("auth-verify").click();
   }
 
+  /** Clicks `id` in the editor's ⋯ menu and gives what the export it starts answers. */
+  function exportFromMenu(id, member) {
+    const original = window.api[member];
+    return new Promise((resolve) => {
+      window.api[member] = async (...args) => {
+        window.api[member] = original;
+        const result = await original(...args);
+        resolve(result);
+        return result;
+      };
+      document.getElementById("btn-editor-more").click();
+      document.getElementById(id).click();
+    });
+  }
+
+  // The driver runs without a base address of its own: modules are named by the page's.
+  const appModule = (path) => import(new URL(path, location.href).href);
+
+  async function transfer() {
+    const { notesState, persistSections } = await appModule("/app/state/notes.js");
+    const { openSection } = await appModule("/app/views/navigation.js");
+    const { openItemEditor } = await appModule("/app/editor/editor.js");
+    notesState.sections = [
+      {
+        id: "s_masaustu",
+        name: "Masaüstü",
+        structure: "flat",
+        type: "list",
+        icon: "📚",
+        sortOrder: 0,
+        hidden: false,
+        items: [
+          {
+            id: "i_masaustu",
+            title: "Dışa aktarım",
+            content:
+              '<h2>Çağrı listesi</h2><p>Şu <b>üç</b> iş: ığdır</p><p><a href="https://example.com/velora-bag">bağlantı</a></p>',
+            images: [],
+            createdAt: 1,
+            updatedAt: 1,
+          },
+        ],
+        createdAt: 1,
+        updatedAt: 1,
+      },
+    ];
+    await persistSections();
+    openSection("s_masaustu");
+    openItemEditor("i_masaustu");
+    const txt = await exportFromMenu("btn-export-txt", "exportTxt");
+    const md = await exportFromMenu("btn-export-md", "exportTxt");
+    const pdf = await exportFromMenu("btn-export-pdf", "exportPdf");
+    const before = location.href;
+    document.querySelector("#editor-content a").click();
+    await sleep(1500);
+    return { exports: { txt, md, pdf }, linkStayed: location.href === before };
+  }
+
   async function run() {
     const started = Date.now();
-    while (Date.now() - started < 30000) {
+    while (Date.now() - started < 60000) {
       if (visible("sections-empty-view")) {
         const saved = await window.api.save("sections", { sections: [] });
+        const fixture = await (await fetch("/__test__/fixture.json")).json();
         finish({
           emptyWorkspace: true,
           account: document.getElementById("sidebar-account-email")?.textContent ?? "",
           pushed: saved.synced === true,
+          ...(fixture.transfer ? await transfer() : {}),
         });
         return;
       }

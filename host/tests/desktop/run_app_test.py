@@ -3,7 +3,9 @@
 
 velora-server with a fresh data folder, then `velora --test` with app_driver.js: the host loads
 its built-in start page, the sign-in card appears, the code from the server's outbox (handed to
-the driver as code.txt) signs in, and the empty workspace appears.
+the driver as code.txt) signs in, and the empty workspace appears. A second run, on a Turkish
+desktop, exports a note from the editor's menu through the scripted save dialogs and clicks a
+link in it.
 
     run_app_test.py --binary build/bin/velora --server build/bin/velora-server
 """
@@ -20,7 +22,7 @@ import threading
 import time
 import unittest
 
-from run_desktop_tests import prepare_home, read_json, write
+from run_desktop_tests import prepare_home, read, read_json, write
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ARGS = None
@@ -53,12 +55,15 @@ def hand_over_code(outbox, test_dir, stop):
 
 
 class RealApplication(unittest.TestCase):
-    def test_sign_in_with_a_code_reaches_the_empty_workspace_and_saves(self):
-        root = tempfile.mkdtemp(prefix="velora-app-")
+    def run_application(self, root, fixture=None, dialogs=None, lang=None, timeout=80):
+        """The host with app_driver.js against a fresh server; gives (answers, host log)."""
         server = None
         stop = threading.Event()
         try:
             _, env = prepare_home(root)
+            if lang:
+                env.pop("LC_ALL", None)
+                env.update({"LANG": lang, "LANGUAGE": lang.split(".")[0]})
             data = os.path.join(root, "server")
             server, url = start_server(data)
             with open(os.path.join(data, "publishable_key")) as f:
@@ -67,17 +72,30 @@ class RealApplication(unittest.TestCase):
             test_dir = os.path.join(root, "test")
             os.makedirs(test_dir)
             shutil.copy(os.path.join(HERE, "app_driver.js"), os.path.join(test_dir, "driver.js"))
-            write(os.path.join(test_dir, "fixture.json"), json.dumps({"email": EMAIL}))
+            write(os.path.join(test_dir, "fixture.json"), json.dumps({"email": EMAIL, **(fixture or {})}))
+            write(os.path.join(test_dir, "dialogs.json"), json.dumps(dialogs or []))
             watcher = threading.Thread(
                 target=hand_over_code, args=(os.path.join(data, "outbox"), test_dir, stop), daemon=True)
             watcher.start()
 
             host = subprocess.run(
                 ["xvfb-run", "-a", "-s", "-screen 0 1280x800x24", ARGS.binary, "--test", test_dir],
-                env=env, capture_output=True, text=True, timeout=50)
+                env=env, capture_output=True, text=True, timeout=timeout)
             log = host.stdout + host.stderr
             answers = read_json(os.path.join(test_dir, "answers.json"), None)
             self.assertIsNotNone(answers, "no answers; host log:\n" + log)
+            return answers, log
+        finally:
+            stop.set()
+            if server:
+                server.terminate()
+                server.wait(timeout=10)
+                server.stderr.close()
+
+    def test_sign_in_with_a_code_reaches_the_empty_workspace_and_saves(self):
+        root = tempfile.mkdtemp(prefix="velora-app-")
+        try:
+            answers, log = self.run_application(root)
             self.assertEqual(answers.get("emptyWorkspace"), True, "%s\n%s" % (answers, log))
             self.assertTrue(answers.get("signInCard"), answers)
             self.assertTrue(answers.get("codeTyped"), answers)
@@ -88,11 +106,41 @@ class RealApplication(unittest.TestCase):
             # Uploads leave the page from a worker; the web view lets it reach the backend.
             self.assertTrue(answers.get("pushed"), answers)
         finally:
-            stop.set()
-            if server:
-                server.terminate()
-                server.wait(timeout=10)
-                server.stderr.close()
+            shutil.rmtree(root, ignore_errors=True)
+
+    def test_a_note_exported_and_its_link_opened_on_a_turkish_desktop(self):
+        # GTK's own texts (the file printer's name among them) come in Turkish there.
+        root = tempfile.mkdtemp(prefix="velora-app-tr-")
+        try:
+            out = os.path.join(root, "out")
+            os.makedirs(out)
+            paths = [os.path.join(out, name) for name in ("not.txt", "not.md", "not.pdf")]
+            answers, log = self.run_application(
+                root, {"transfer": True}, [{"path": p} for p in paths], "tr_TR.UTF-8", timeout=120)
+            self.assertEqual(answers.get("exports"), {
+                "txt": {"ok": True, "filePath": paths[0]},
+                "md": {"ok": True, "filePath": paths[1]},
+                "pdf": {"ok": True, "filePath": paths[2]},
+            }, "%s\n%s" % (answers, log))
+            self.assertEqual(read(paths[0]), "\ufeffÇağrı listesi\nŞu üç iş: ığdır\nbağlantı")
+            self.assertEqual(read(paths[1]), "\ufeff# Dışa aktarım\n\n## Çağrı listesi\n\nŞu **üç** iş: ığdır"
+                             "\n\n[bağlantı](https://example.com/velora-bag)")
+            text = subprocess.run(["pdftotext", paths[2], "-"], capture_output=True, text=True,
+                                  check=True).stdout
+            self.assertIn("Çağrı listesi", text)
+            self.assertIn("Şu üç iş: ığdır", text)
+            requests = read_json(os.path.join(root, "test", "dialog-requests.json"), [])
+            self.assertEqual([r["proposedName"] for r in requests],
+                             ["Dışa aktarım.txt", "Dışa aktarım.md", "Dışa aktarım.pdf"])
+            # The link went to the desktop's opener; the main window kept the application.
+            self.assertTrue(answers.get("linkStayed"), answers)
+            opened_file = os.path.join(root, "opened.txt")
+            for _ in range(50):
+                if os.path.exists(opened_file):
+                    break
+                time.sleep(0.1)
+            self.assertIn("https://example.com/velora-bag", read(opened_file).split())
+        finally:
             shutil.rmtree(root, ignore_errors=True)
 
 

@@ -82,11 +82,20 @@ export async function deleteGroup(groupId) {
   });
 }
 
+// Entries that features add to a group card's menu, shown before "Sil".
+const groupMenuAdditions = [];
+
+/** `entriesFor(groupId)` gives { label, action } entries for a group card's right-click menu. */
+export function addGroupMenuEntries(entriesFor) {
+  groupMenuAdditions.push(entriesFor);
+}
+
 /** The group card's right-click menu. */
 export function showGroupContextMenu(groupId, x, y) {
   showContextMenu(x, y, [
     { label: "Aç", action: () => openGroup(groupId) },
     { label: "Yeniden Adlandır", action: () => renameGroup(groupId) },
+    ...groupMenuAdditions.flatMap((entriesFor) => entriesFor(groupId)),
     { label: "Sil", action: () => deleteGroup(groupId) },
   ]);
 }

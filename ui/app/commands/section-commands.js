@@ -166,6 +166,14 @@ export function createSectionFlow() {
   });
 }
 
+// Entries that features add to the sidebar entry's menu, shown before "Gizle".
+const sectionMenuAdditions = [];
+
+/** `entriesFor(sectionId)` gives { label, action } entries for a section's right-click menu. */
+export function addSectionMenuEntries(entriesFor) {
+  sectionMenuAdditions.push(entriesFor);
+}
+
 /** The sidebar entry's right-click menu. */
 export function showSectionContextMenu(sectionId, x, y) {
   const section = findSectionById(sectionId);
@@ -178,6 +186,7 @@ export function showSectionContextMenu(sectionId, x, y) {
     grouped
       ? { label: "Düz Yap (grupları kaldır)", action: () => convertSection(sectionId, "flat") }
       : { label: "Alt Kategorili Yap", action: () => convertSection(sectionId, "grouped") },
+    ...sectionMenuAdditions.flatMap((entriesFor) => entriesFor(sectionId)),
     { label: "Gizle", action: () => hideSection(sectionId) },
     { label: "Sil", action: () => deleteSection(sectionId) },
   ]);

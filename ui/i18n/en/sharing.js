@@ -21,4 +21,15 @@ export default {
   "İçerik okunamadı.": "Could not read the content.",
   "İnternet bağlantısı gerekli. Tekrar dene.": "Internet connection required. Try again.",
   Paylaşım: "Share",
+  "Kabul Et": "Accept",
+  "📤 Paylaş": "📤 Share",
+  "Paylaşılacak içerik bulunamadı.": "Nothing to share was found.",
+  "Geçerli bir e-posta adresi gir.": "Enter a valid email address.",
+  gönderilemedi: "not sent",
+  bilinmiyor: "unknown",
+  Öğe: "Item",
+  Paylaşılan: "Shared",
+  "bölümüne eklendi ✔": "added as a section ✔",
+  "Bu paylaşım notlarını sunucunun kabul ettiği boyutun üstüne çıkarır; eklenmedi.":
+    "This share would make your notes larger than the server accepts; it was not added.",
 };

@@ -37,4 +37,15 @@ export default {
   "Gecersiz yedek:": "Invalid backup:",
   "Yedek dosyası okunamadı.": "Could not read the backup file.",
   "Bu dosya bir Velora yedeği değil.": "This is not a Velora backup.",
+  "Dosya çok büyük (en fazla 20 MB).": "File too large (max 20 MB).",
+  "Dosya okunamadi": "Could not read the file",
+  "Önce bir bölüm aç.": "Open a section first.",
+  "PDF kütüphanesi yüklenemedi": "The PDF library could not be loaded",
+  "Önizleme dosyanın başını gösteriyor; içeri aktarınca tamamı eklenir.":
+    "The preview shows the start of the file; importing adds all of it.",
+  "İçe Aktarılan": "Imported",
+  "Markdown olarak dışa aktar": "Export as Markdown",
+  "📄 Markdown Olarak Dışa Aktar": "📄 Export as Markdown",
+  "Yazdirma baslatilamadi": "Printing could not start",
+  "Gecersiz baglanti": "Invalid link",
 };

@@ -1,0 +1,220 @@
+// Importing files as notes in Chromium: Markdown, text and a PDF made by the browser itself, each
+// through the chooser, the preview and confirmation; a PDF without text, a file over the size
+// limit, and a grouped section without an open group.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { openSignedIn, useServerAndBrowser } from "../../fixture.js";
+
+let page;
+let pdfMaker;
+const dialogs = [];
+
+const env = useServerAndBrowser({
+  async setUp() {
+    ({ page } = await openSignedIn(env, "ice-aktar@ornek.com"));
+    page.removeAllListeners("dialog");
+    page.on("dialog", (d) => {
+      dialogs.push(d.message());
+      d.dismiss();
+    });
+    pdfMaker = await env.browser.newPage();
+  },
+});
+
+/** A PDF printed by Chromium from `html` (one page per `.page`). */
+async function makePdf(html) {
+  await pdfMaker.setContent(`<style>.page{break-after:page;font:16px sans-serif}</style>${html}`);
+  return pdfMaker.pdf({ format: "A5" });
+}
+
+const seed = (list) =>
+  page.evaluate(async (l) => {
+    const { notesState, persistSections } = await import("/app/state/notes.js");
+    const { openFirstSection } = await import("/app/views/navigation.js");
+    notesState.sections = l;
+    await persistSections();
+    openFirstSection();
+  }, list);
+
+const itemsOf = () =>
+  page.evaluate(async () => {
+    const { notesState } = await import("/app/state/notes.js");
+    const s = notesState.sections[0];
+    return JSON.parse(JSON.stringify(s.items ?? s.groups.flatMap((g) => g.items)));
+  });
+
+const flatSection = () => ({
+  id: "s_1",
+  name: "Okuma",
+  structure: "flat",
+  type: "list",
+  icon: "📚",
+  sortOrder: 0,
+  hidden: false,
+  items: [],
+  createdAt: 1,
+  updatedAt: 1,
+});
+
+/** Chooses `file` through "İçe aktar…" of the section's ⋯ menu. */
+async function chooseFile(file) {
+  await page.click("#btn-section-more");
+  const [chooser] = await Promise.all([
+    page.waitForEvent("filechooser"),
+    page.click("#btn-import-section"),
+  ]);
+  await chooser.setFiles(file);
+}
+
+/** The message boxes shown once the first one has come. */
+async function messageBoxes() {
+  for (let waited = 0; dialogs.length === 0 && waited < 120000; waited += 50)
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  return [...dialogs];
+}
+
+const previewReady = () =>
+  page.waitForSelector("#import-confirm:not([disabled])", { timeout: 120000 });
+
+test("a Markdown file keeps its structure, shows markup as text, and lands cleaned in the section", async () => {
+  await seed([flatSection()]);
+  const markdown = [
+    "# Başlık #",
+    "",
+    "**kalın** ve <script>alert(1)</script> [bağ](https://ornek.com/a_b) [kötü](javascript:alert(1))",
+    "",
+    "- bir",
+    "  - iki",
+    "",
+    "| A | B |",
+    "|---|---|",
+    "| 1 | 2 |",
+    "",
+    "```",
+    "a < b && c",
+    "```",
+  ].join("\n");
+  await chooseFile({
+    name: "Notlarım.MDOWN",
+    mimeType: "text/markdown",
+    buffer: Buffer.from(markdown),
+  });
+  await previewReady();
+  assert.equal(await page.inputValue("#import-title"), "Notlarım");
+  assert.equal(await page.getAttribute("#import-preview", "class"), "import-preview rendered");
+  assert.equal(await page.textContent("#import-status"), "Markdown biçimi korunarak aktarılacak.");
+  assert.equal(await page.locator("#import-preview h1").textContent(), "Başlık");
+  assert.equal(await page.locator("#import-preview script").count(), 0);
+  assert.match(await page.textContent("#import-preview"), /<script>alert\(1\)<\/script>/);
+  await page.fill("#import-title", "  Plan  ");
+  await page.click("#import-confirm");
+  await page.waitForSelector("#import-modal", { state: "hidden" });
+
+  const [note] = await itemsOf();
+  assert.equal(note.title, "Plan");
+  assert.match(note.id, /^i_/);
+  assert.deepEqual(note.images, []);
+  assert.equal(
+    note.content,
+    [
+      "<h1>Başlık</h1>",
+      '<p><strong>kalın</strong> ve &lt;script&gt;alert(1)&lt;/script&gt; <a href="https://ornek.com/a_b" target="_blank" rel="noopener noreferrer">bağ</a> kötü)</p>',
+      "<ul><li>bir</li><li>iki</li></ul>",
+      "<table><thead><tr><th>A</th><th>B</th></tr></thead><tbody><tr><td>1</td><td>2</td></tr></tbody></table>",
+      "<pre><code>a &lt; b &amp;&amp; c</code></pre>",
+    ].join("\n"),
+  );
+  assert.equal(
+    await page.locator("#items-container .note-row, #items-container .note-card").count(),
+    1,
+  );
+});
+
+test("a text file gives paragraphs and line breaks; a text PDF gives its pages' text", async () => {
+  await seed([flatSection()]);
+  await chooseFile({
+    name: "metin.txt",
+    mimeType: "text/plain",
+    buffer: Buffer.from("bir\r\n\r\n\r\niki\nüç & <b>"),
+  });
+  await previewReady();
+  assert.equal(await page.getAttribute("#import-preview", "class"), "import-preview");
+  assert.equal(await page.textContent("#import-status"), "");
+  await page.click("#import-confirm");
+  await page.waitForSelector("#import-modal", { state: "hidden" });
+
+  const pdf = await makePdf(
+    '<div class="page">Birinci sayfa</div><div class="page">İkinci sayfa</div>',
+  );
+  await chooseFile({ name: "rapor.pdf", mimeType: "application/pdf", buffer: pdf });
+  await previewReady();
+  assert.equal(await page.inputValue("#import-title"), "rapor");
+  assert.equal(await page.textContent("#import-status"), "PDF metni düz metin olarak aktarılacak.");
+  await page.click("#import-confirm");
+  await page.waitForSelector("#import-modal", { state: "hidden" });
+
+  const [text, fromPdf] = await itemsOf();
+  assert.equal(text.content, "<p>bir</p><p>iki<br>üç &amp; &lt;b&gt;</p>");
+  assert.equal(fromPdf.title, "rapor");
+  assert.equal(fromPdf.content, "<p>Birinci sayfa</p><p>İkinci sayfa</p>");
+});
+
+test("a PDF without text, a file over the limit and a grouped section without a group add nothing", async () => {
+  await seed([flatSection()]);
+  dialogs.length = 0;
+  const scan = await makePdf(
+    '<div class="page"><svg width="200" height="80"><rect width="200" height="80" fill="#333"/></svg></div>',
+  );
+  await chooseFile({ name: "tarama.pdf", mimeType: "application/pdf", buffer: scan });
+  // The PDF reader loads on first use: on a busy machine that takes a while.
+  await page.waitForFunction(() => document.getElementById("import-modal").hidden, null, {
+    timeout: 120000,
+    polling: 100,
+  });
+  assert.deepEqual(await messageBoxes(), [
+    "Bu PDF'de çıkarılabilir metin bulunamadı (taranmış görüntü olabilir).",
+  ]);
+
+  // One byte over 20 MB, made in the page: the chooser hands it over without it being read.
+  dialogs.length = 0;
+  await page.evaluate(() => {
+    const click = HTMLInputElement.prototype.click;
+    HTMLInputElement.prototype.click = function chooseBig() {
+      HTMLInputElement.prototype.click = click;
+      const files = new DataTransfer();
+      files.items.add(new File([new Uint8Array(20 * 1024 * 1024 + 1)], "büyük.md"));
+      this.files = files.files;
+      this.dispatchEvent(new Event("change"));
+    };
+  });
+  await page.click("#btn-section-more");
+  await page.click("#btn-import-section");
+  assert.deepEqual(await messageBoxes(), ["Dosya çok büyük (en fazla 20 MB)."]);
+  assert.equal(await page.isVisible("#import-modal"), false);
+  assert.deepEqual(await itemsOf(), []);
+
+  // A grouped section with its group view closed: the window stays with the message.
+  await seed([
+    {
+      ...flatSection(),
+      structure: "grouped",
+      groups: [
+        { id: "g_1", name: "G", icon: "📁", sortOrder: 0, items: [], createdAt: 1, updatedAt: 1 },
+      ],
+    },
+  ]);
+  const [chooser] = await Promise.all([
+    page.waitForEvent("filechooser"),
+    page.evaluate(async () => {
+      const { openImportPicker } = await import("/app/import/import-commands.js");
+      openImportPicker();
+    }),
+  ]);
+  await chooser.setFiles({ name: "not.txt", mimeType: "text/plain", buffer: Buffer.from("x") });
+  await previewReady();
+  await page.click("#import-confirm");
+  assert.equal(await page.textContent("#import-status"), "Grup bulunamadı.");
+  assert.equal(await page.isVisible("#import-modal"), true);
+  await page.click("#import-cancel");
+  assert.deepEqual(await itemsOf(), []);
+});
