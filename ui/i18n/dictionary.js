@@ -74,14 +74,55 @@ function splitSpace(text) {
   return [text.slice(0, start), text.slice(start, end), text.slice(end)];
 }
 
-/** One translation step: the dictionary's English, else the unit rules, around the same spaces. */
-export function translateOnce(text, lookup) {
-  if (typeof text !== "string" || !/\S/.test(text)) return text;
+const escapeRegExp = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+const SLOT = /\{(name|text|count)\}/g;
+const SLOT_PATTERN = { name: "(.+?)", text: "(.+?)", count: String.raw`(\d[\d.,]*)` };
+
+/**
+ * Messages with a slot, `{ "Turkish {name} template": "English {name} template" }`: `{name}` is
+ * the user's words (a section's name, an address) and stays as it is, `{text}` is an interface
+ * text looked up in turn, `{count}` a number; `{one|many}` in the English picks by the number.
+ */
+export function createTemplates(messages) {
+  return Object.entries(messages).map(([turkish, english]) => {
+    const slots = [...turkish.matchAll(SLOT)].map((m) => m[1]);
+    const pattern = escapeRegExp(turkish).replace(
+      /\\\{(name|text|count)\\\}/g,
+      (_, slot) => SLOT_PATTERN[slot],
+    );
+    return { pattern: new RegExp(`^${pattern}$`, "s"), slots, english };
+  });
+}
+
+/** The English of a message that matches a template, or undefined. */
+export function fillTemplate(text, templates, lookup) {
+  for (const { pattern, slots, english } of templates) {
+    const match = pattern.exec(text);
+    if (!match) continue;
+    const values = Object.fromEntries(slots.map((slot, i) => [slot, match[i + 1]]));
+    return english
+      .replace(/\{(\w+)\|(\w+)\}/g, (_, one, many) => (values.count === "1" ? one : many))
+      .replace(SLOT, (_, slot) =>
+        slot === "text" ? translateText(values.text, lookup, templates) : values[slot],
+      );
+  }
+  return undefined;
+}
+
+/**
+ * One translation step: the dictionary's English, else a message template's, else the unit
+ * rules, around the same spaces. `done` says that nothing may change the result any more (a
+ * template's slot holds the user's words, which a further step could otherwise touch).
+ */
+export function translateOnce(text, lookup, templates = []) {
+  if (typeof text !== "string" || !/\S/.test(text)) return { text, done: true };
   const [lead, core, trail] = splitSpace(text);
   const found = lookup(core);
-  if (found !== undefined) return lead + found + trail;
+  if (found !== undefined) return { text: lead + found + trail, done: false };
+  const filled = fillTemplate(core, templates, lookup);
+  if (filled !== undefined) return { text: lead + filled + trail, done: true };
   const united = applyUnitRules(core);
-  return united === core ? text : lead + united + trail;
+  return united === core ? { text, done: true } : { text: lead + united + trail, done: false };
 }
 
 // A translation may itself match a rule ("~5 dk okuma" → "~5 min okuma" → "~5 min read"); a few
@@ -89,12 +130,13 @@ export function translateOnce(text, lookup) {
 const MAX_STEPS = 4;
 
 /** The text translated until it no longer changes. */
-export function translateText(text, lookup) {
+export function translateText(text, lookup, templates = []) {
   let current = text;
   for (let i = 0; i < MAX_STEPS; i += 1) {
-    const next = translateOnce(current, lookup);
-    if (next === current) break;
-    current = next;
+    const step = translateOnce(current, lookup, templates);
+    const changed = step.text !== current;
+    current = step.text;
+    if (step.done || !changed) break;
   }
   return current;
 }
@@ -103,13 +145,14 @@ export function translateText(text, lookup) {
 const SEARCH_IN = /^(.+) içinde ara$/s;
 
 /**
- * An attribute value's English: the attribute dictionary's entry, else the text dictionary's,
- * around the same spaces; null when it stays as it is. Unit rules do not apply to attributes.
+ * An attribute value's English: the attribute dictionary's entry, else the text dictionary's, else
+ * a message template's, around the same spaces; null when it stays as it is. Unit rules do not
+ * apply to attributes.
  */
-export function translateAttributeValue(value, attrLookup, lookup) {
+export function translateAttributeValue(value, attrLookup, lookup, templates = []) {
   if (!value || !/\S/.test(value)) return null;
   const [lead, core, trail] = splitSpace(value);
-  let english = attrLookup(core) ?? lookup(core);
+  let english = attrLookup(core) ?? lookup(core) ?? fillTemplate(core, templates, lookup);
   if (english === undefined) {
     const search = SEARCH_IN.exec(core);
     if (search) english = `Search in ${search[1]}`;

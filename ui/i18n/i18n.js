@@ -3,8 +3,13 @@
 // start, then whatever is added or changes, and the platform's message boxes. The language is
 // fixed for the life of the page: choosing another stores it and reloads.
 
-import { createLookup, translateAttributeValue, translateText } from "./dictionary.js";
-import { ATTR, EN } from "./en/index.js";
+import {
+  createLookup,
+  createTemplates,
+  translateAttributeValue,
+  translateText,
+} from "./dictionary.js";
+import { ATTR, EN, MESSAGES } from "./en/index.js";
 import { wrapMessageBoxes } from "./message-boxes.js";
 import { createPageTranslator } from "./page-translator.js";
 
@@ -33,18 +38,24 @@ function readStored(storage) {
 
 let lookup = null;
 let attrLookup = null;
+let templates = null;
+
+function prepare() {
+  lookup ??= createLookup(EN);
+  attrLookup ??= createLookup(ATTR);
+  templates ??= createTemplates(MESSAGES);
+}
 
 /** English of a displayed Turkish text (the text itself when the dictionaries have none). */
 export function toEnglish(text) {
-  lookup ??= createLookup(EN);
-  return translateText(text, lookup);
+  prepare();
+  return translateText(text, lookup, templates);
 }
 
 /** English of an attribute value, or null when it stays as it is. */
 export function attributeToEnglish(value) {
-  lookup ??= createLookup(EN);
-  attrLookup ??= createLookup(ATTR);
-  return translateAttributeValue(value, attrLookup, lookup);
+  prepare();
+  return translateAttributeValue(value, attrLookup, lookup, templates);
 }
 
 export function createI18n({

@@ -46,6 +46,8 @@ export const TEXT_SKIP = [
   ".note-card-title",
   ".group-card-title",
   "#group-parent",
+  ".account-row-email",
+  ".account-row-name",
   "[data-user-content]",
 ].join(",");
 

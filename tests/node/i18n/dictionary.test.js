@@ -84,6 +84,27 @@ test("the other rules, their order and their limits", () => {
   for (const [turkish, english] of cases) assert.equal(toEnglish(turkish), english, turkish);
 });
 
+test("messages that carry a value: the user's words kept, counts and interface texts translated", () => {
+  const cases = [
+    ['"Dersler" bölümü silinsin mi?', 'Move the section "Dersler" to the trash?'],
+    [
+      '"3 not" · 30 gün içinde geri yükleyebilirsin.',
+      '"3 not" · You can restore it within 30 days.',
+    ],
+    ["1 not ile birlikte geri dönüşüm kutusuna taşınacak.", "It goes to the trash with 1 note."],
+    [
+      "12 not ile birlikte geri dönüşüm kutusuna taşınacak. 30 gün içinde geri yükleyebilirsin.",
+      "It goes to the trash with 12 notes. You can restore it within 30 days.",
+    ],
+    ["Senkronizasyon: 3 bekliyor…", "Sync: 3 pending…"],
+    ["Tekrar gönder (45 sn)", "Resend (45 sec)"],
+    ["Kaydet bu cihazdan kaldırılsın mı?", "Remove Kaydet from this device?"],
+  ];
+  for (const [turkish, english] of cases) assert.equal(toEnglish(turkish), english, turkish);
+  assert.equal(attributeToEnglish("a@ornek.com hesabına geç"), "Switch to a@ornek.com");
+  assert.equal(attributeToEnglish("Senkronizasyon: Senkronize"), "Sync: Synced");
+});
+
 test("attributes: the attribute dictionary first, no unit rules, the search field's name kept", () => {
   const cases = [
     ["Geri (Esc)", "Back (Esc)"],
