@@ -24,6 +24,8 @@ import {
 } from "./app/commands/section-commands.js";
 import { flushEditorSave, openItemEditor, setupEditor } from "./app/editor/editor.js";
 import { wireFocusButtons } from "./app/editor/focus-mode.js";
+import { maybeShowGuideFirstRun } from "./app/guide/first-run.js";
+import { setupGuideButtons, showGuideButton } from "./app/guide/guide-buttons.js";
 import { setupEditorImages } from "./app/editor/images.js";
 import { setupEditorPaste } from "./app/editor/paste.js";
 import { setupSpeechButton } from "./app/editor/speech.js";
@@ -68,6 +70,8 @@ import { setupNameWindow } from "./app/widgets/name-window.js";
 import { setupSectionWindow } from "./app/widgets/section-window.js";
 import { createAuthUI } from "./auth/auth-ui.js";
 import { startCloud } from "./cloud/index.js";
+import { loadGuideContent } from "./guide/guide-content-loader.js";
+import { createGuide } from "./guide/guide-window.js";
 import { createI18n } from "./i18n/i18n.js";
 import { createHostCommands } from "./platform/host-commands.js";
 import { createNativeBridge } from "./platform/native-bridge.js";
@@ -169,9 +173,19 @@ function startWorkspace() {
       () => setupCloudPolling(win, pollIntervalMs > 0 ? { intervalMs: pollIntervalMs } : {}),
       bindShellActions,
       () => setupMenus(doc, win),
+      () => setupGuideButtons(doc, () => win.VeloraGuide),
     ],
     loadTrash: () => loadTrash(win.api),
     wireRemainingButtons: () => wireFocusButtons(doc),
+    startGuide: () => {
+      showGuideButton(doc);
+      maybeShowGuideFirstRun({
+        guide: win.VeloraGuide,
+        storage: win.localStorage,
+        uid: win.veloraAuth.getActiveUid(),
+        signInShown: () => !doc.getElementById("auth-overlay").hidden,
+      });
+    },
     whenGuideClosed: (run) => whenGuideClosed(doc, run),
     onPageHide: (listener) => win.addEventListener("pagehide", listener),
     flushPendingEdit: flushEditorSave,
@@ -184,6 +198,9 @@ function startWorkspace() {
 // Interface language.
 win.VeloraI18n = createI18n();
 win.VeloraI18n.apply();
+
+// The guide's content tables load while the storage comes up.
+const guideContent = loadGuideContent();
 
 // Host bridge; null in a plain browser.
 win.veloraNative = createNativeBridge(win.veloraShell);
@@ -200,6 +217,19 @@ try {
 const authUI = createAuthUI();
 win.veloraAuthUI = authUI.facade;
 authUI.start();
+
+// The guide: its content tables, then its window (only where the Turkish table is present).
+const { tr: guideTr, en: guideEn } = await guideContent;
+win.VELORA_GUIDE = guideTr;
+win.VELORA_GUIDE_EN = guideEn;
+win.VeloraGuide = createGuide({
+  doc,
+  win,
+  content: { tr: guideTr, en: guideEn },
+  lang: win.VeloraI18n.lang,
+  t: win.VeloraI18n.t,
+  getSave: () => win.api?.saveGuidePdf,
+});
 
 // The workspace; `VeloraConfirm` is the one name it publishes.
 win.VeloraConfirm = showConfirm;

@@ -30,7 +30,11 @@ export function readFile(win, file, as) {
 }
 
 export function downloadText(win, name, text, type) {
-  const url = win.URL.createObjectURL(new win.Blob([text], { type }));
+  downloadBlob(win, name, new win.Blob([text], { type }));
+}
+
+export function downloadBlob(win, name, blob) {
+  const url = win.URL.createObjectURL(blob);
   const a = win.document.createElement("a");
   a.href = url;
   a.download = name;
@@ -39,4 +43,11 @@ export function downloadText(win, name, text, type) {
   a.click();
   a.remove();
   win.setTimeout(() => win.URL.revokeObjectURL(url), 1000);
+}
+
+/** Offers a file of the application's own tree as a download under `name`. */
+export async function downloadAppFile(win, path, name) {
+  const response = await win.fetch(new win.URL(path, win.location.href));
+  if (!response.ok) throw new Error(`${path}: ${response.status}`);
+  downloadBlob(win, name, await response.blob());
 }

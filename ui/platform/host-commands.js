@@ -1,6 +1,6 @@
 // Host commands behind the facade `api`, each with what a plain browser can do instead.
 
-import { chooseFile, downloadText, readFile } from "./browser-files.js";
+import { chooseFile, downloadAppFile, downloadText, readFile } from "./browser-files.js";
 
 const hostHas = (native, name) => typeof native?.[name] === "function";
 
@@ -25,6 +25,12 @@ export function parseBackupText(text, fileName) {
     return { ok: false, error: `Gecersiz yedek: ${e.message}` };
   }
 }
+
+/** The user guide of each language: the application's own file, and the name it is saved under. */
+export const GUIDE_DOCUMENTS = {
+  tr: { path: "guide/velora-kullanim-kilavuzu.pdf", name: "Velora-Kullanim-Kilavuzu.pdf" },
+  en: { path: "guide/velora-user-guide.pdf", name: "Velora-User-Guide.pdf" },
+};
 
 export const confirmText = (opts) => {
   const message = opts?.message ?? "";
@@ -82,6 +88,22 @@ export function createHostCommands({ native, win }) {
     async openBackupsFolder() {
       if (hostHas(native, "openBackupsFolder")) return callHost(native, "openBackupsFolder");
       return { ok: false, unsupported: true };
+    },
+
+    /** The guide as PDF: the host's save dialog, else (or where the host has none) a download. */
+    async saveGuidePdf(lang) {
+      const which = lang === "en" ? "en" : "tr";
+      if (hostHas(native, "saveGuidePdf")) {
+        const result = await callHost(native, "saveGuidePdf", which);
+        if (result?.ok || !result?.unsupported) return result;
+      }
+      const { path, name } = GUIDE_DOCUMENTS[which];
+      try {
+        await downloadAppFile(win, path, name);
+        return { ok: true, filePath: name };
+      } catch (e) {
+        return { ok: false, error: e?.message ?? String(e) };
+      }
     },
 
     /** The workspace's confirmation window when the page has one, else the host's, else the browser's. */
