@@ -299,3 +299,16 @@ test("a note's words and attributes stay as written after editing it in English"
     "the editor's own hint is English",
   );
 });
+
+test("EN on the sign-in card stores the choice and reloads in English; TR goes back", async () => {
+  const context = await newDevice(env, { locale: "tr-TR" });
+  const turkish = await openApp(context, env.server);
+  assert.equal(await turkish.textContent("#auth-send"), "Giriş kodu gönder");
+  await Promise.all([turkish.waitForEvent("load"), turkish.click('[data-set-lang="en"]')]);
+  await turkish.waitForFunction(() => window.veloraAuthUI);
+  assert.equal(await turkish.evaluate(() => localStorage.getItem("velora_lang")), "en");
+  assert.equal(await turkish.textContent("#auth-send"), "Send sign-in code");
+  await Promise.all([turkish.waitForEvent("load"), turkish.click('[data-set-lang="tr"]')]);
+  await turkish.waitForFunction(() => window.veloraAuthUI);
+  assert.equal(await turkish.textContent("#auth-send"), "Giriş kodu gönder");
+});
