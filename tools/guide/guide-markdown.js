@@ -3,8 +3,7 @@
 // subheadings, paragraphs, `-` and `1.` lists, `|` tables, **strong**, *emphasis* and `keys`.
 // Pure: text in, record out.
 
-const escapeHtml = (text) =>
-  text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
+import { escapeHtml } from "../../ui/app/rules/text.js";
 
 export function inline(text) {
   return escapeHtml(text)

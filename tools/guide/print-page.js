@@ -1,8 +1,7 @@
 // The guide typeset for print: a title page with the contents, then every topic from a new page.
 // The same content table the guide window shows, so the window and the PDF say the same thing.
 
-const escapeHtml = (text) =>
-  String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
+import { escapeHtml } from "../../ui/app/rules/text.js";
 
 const STYLE = `
 @page { size: A4; margin: 22mm 20mm 20mm; }

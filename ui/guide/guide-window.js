@@ -2,6 +2,7 @@
 // a topic list that follows the reading, its own keys while shown, and saving the guide as PDF.
 // Topic list and body come from the content table and are never run through the translator.
 
+import { escapeHtml } from "../app/rules/text.js";
 import {
   MISSING_CONTENT,
   afterSave,
@@ -15,13 +16,6 @@ import {
 const FOCUS_AFTER_MS = 40;
 const FOCUSABLE =
   'button:not([disabled]):not([hidden]), [href], input:not([disabled]), [tabindex]:not([tabindex="-1"])';
-
-const escapeHtml = (text) =>
-  String(text)
-    .replace(/&/g, "&amp;")
-    .replace(/</g, "&lt;")
-    .replace(/>/g, "&gt;")
-    .replace(/"/g, "&quot;");
 
 /**
  * `content`: `{ tr, en }` content tables (either may be missing); `lang`: the interface language;
