@@ -3,14 +3,7 @@
 import { describe, test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { startServer } from "../../support/server.js";
-import {
-  appClient,
-  engines,
-  passDevProvider,
-  signIn,
-  signInWithGoogle,
-  uniqueEmail,
-} from "./helpers.js";
+import { appClient, engines, passDevProvider, signIn, signInWithGoogle, uniqueEmail } from "./helpers.js";
 
 for (const engine of engines) {
   describe(`Google sign-in on ${engine.name}`, () => {
@@ -47,15 +40,10 @@ for (const engine of engines) {
         provider: "google",
         options: { redirectTo: `${server.url}/`, skipBrowserRedirect: true },
       });
-      const code = new URL(await passDevProvider(server, data.url, uniqueEmail())).searchParams.get(
-        "code",
-      );
+      const code = new URL(await passDevProvider(server, data.url, uniqueEmail())).searchParams.get("code");
       const stranger = appClient(server);
       // A client that never started this sign-in has another verifier.
-      await stranger.auth.signInWithOAuth({
-        provider: "google",
-        options: { skipBrowserRedirect: true },
-      });
+      await stranger.auth.signInWithOAuth({ provider: "google", options: { skipBrowserRedirect: true } });
       const stolen = await stranger.auth.exchangeCodeForSession(code);
       assert.equal(stolen.error.code, "bad_code_verifier");
       const again = await client.auth.exchangeCodeForSession(code);
@@ -78,9 +66,7 @@ for (const engine of engines) {
     });
 
     test("a redirect outside the allow-list lands on the server's own page", async () => {
-      const { landed } = await signInWithGoogle(server, uniqueEmail(), {
-        redirectTo: "https://evil.example.net/steal",
-      });
+      const { landed } = await signInWithGoogle(server, uniqueEmail(), { redirectTo: "https://evil.example.net/steal" });
       assert.equal(landed.origin, server.url);
       assert.equal(landed.pathname, "/");
       assert.ok(landed.searchParams.get("code"));
@@ -98,9 +84,7 @@ describe("Google sign-in without a provider", () => {
   });
 
   test("is refused, and the local provider page does not exist", async () => {
-    const res = await fetch(`${server.url}/auth/v1/authorize?provider=google`, {
-      redirect: "manual",
-    });
+    const res = await fetch(`${server.url}/auth/v1/authorize?provider=google`, { redirect: "manual" });
     assert.equal(res.status, 400);
     assert.match((await res.json()).msg, /provider is not enabled/);
     assert.equal((await fetch(`${server.url}/_dev/oauth/authorize?state=x`)).status, 404);

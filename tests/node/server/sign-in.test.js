@@ -41,10 +41,7 @@ for (const engine of engines) {
       const { error } = await client.auth.signInWithOtp({ email });
       assert.equal(error.status, 429);
       assert.equal(error.code, "over_email_send_rate_limit");
-      assert.match(
-        error.message,
-        /^For security purposes, you can only request this after (60|59) seconds\.$/,
-      );
+      assert.match(error.message, /^For security purposes, you can only request this after (60|59) seconds\.$/);
     });
 
     test("five wrong codes make the code useless", async () => {
