@@ -31,6 +31,8 @@ async function device(env, lang) {
     locale: lang === "en" ? "en-US" : "tr-TR",
     viewport: { width: 1280, height: 800 },
   });
+  // A loaded machine is slow to sign in; the figures, not the set-up, are what is timed.
+  context.setDefaultTimeout(180000);
   await context.route(`${env.server.url}/__bench/notebook.json`, (route) =>
     route.fulfill({ contentType: "application/json", body: notebookText }),
   );
