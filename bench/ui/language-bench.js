@@ -28,6 +28,8 @@ const notebookText = JSON.stringify(notebook);
 
 async function device(env, lang) {
   const context = await newDevice(env, {
+    // The other device's polling would pull the 20 MB notebook while this one is timed.
+    config: { pollIntervalMs: 3600000 },
     locale: lang === "en" ? "en-US" : "tr-TR",
     viewport: { width: 1280, height: 800 },
   });
@@ -53,7 +55,7 @@ async function device(env, lang) {
 async function startOnce(page) {
   await page.reload();
   await page.waitForFunction(() => performance.getEntriesByName("velora:ready").length > 0, null, {
-    timeout: 120000,
+    timeout: 600000,
   });
   return page.evaluate(() => performance.getEntriesByName("velora:ready")[0].startTime);
 }
@@ -129,6 +131,10 @@ try {
       figures[lang].start.push(await startOnce(page));
       figures[lang].open.push(...(await openSections(page, 2)));
       figures[lang].typing.push(...(await typing(page)));
+      const last = figures[lang];
+      console.log(
+        `run ${i + 1} ${lang}: start ${last.start.at(-1).toFixed(0)} ms, open median ${median(last.open).toFixed(1)} ms, typing median ${median(last.typing).toFixed(1)} ms`,
+      );
     }
   }
   const check = await pages.en.evaluate(() => document.getElementById("btn-new-item").textContent);
