@@ -46,17 +46,36 @@ function prepare() {
   templates ??= createTemplates(MESSAGES);
 }
 
-/** English of a displayed Turkish text (the text itself when the dictionaries have none). */
-export function toEnglish(text) {
-  prepare();
-  return translateText(text, lookup, templates);
+// A list draws the same few texts a thousand times ("12 kelime", "Sil"): each is worked out once.
+// The memory is bounded; past the bound it starts again.
+const MEMO_LIMIT = 20000;
+
+function memoized(work) {
+  const memo = new Map();
+  return (text) => {
+    let result = memo.get(text);
+    if (result === undefined && !memo.has(text)) {
+      prepare();
+      result = work(text);
+      if (memo.size >= MEMO_LIMIT) memo.clear();
+      memo.set(text, result);
+    }
+    return result;
+  };
 }
 
+const HAS_LETTER = /\p{L}/u;
+
+/** English of a displayed Turkish text (the text itself when the dictionaries have none). */
+export const toEnglish = memoized((text) =>
+  // Every entry has a letter in it: numbers and marks ("×", "12") stay as they are.
+  typeof text === "string" && HAS_LETTER.test(text) ? translateText(text, lookup, templates) : text,
+);
+
 /** English of an attribute value, or null when it stays as it is. */
-export function attributeToEnglish(value) {
-  prepare();
-  return translateAttributeValue(value, attrLookup, lookup, templates);
-}
+export const attributeToEnglish = memoized((value) =>
+  translateAttributeValue(value, attrLookup, lookup, templates),
+);
 
 export function createI18n({
   win = globalThis,

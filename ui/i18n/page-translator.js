@@ -81,6 +81,7 @@ const UNTOUCHED_TAGS = new Set(["SCRIPT", "STYLE", "TEXTAREA"]);
  */
 export function createPageTranslator({ translate, translateAttribute }) {
   function translateAttributes(el) {
+    if (!el.hasAttributes()) return;
     for (const name of TRANSLATED_ATTRIBUTES) {
       const value = el.getAttribute(name);
       if (!value) continue;

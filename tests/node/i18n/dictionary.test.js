@@ -128,6 +128,12 @@ test("attributes: the attribute dictionary first, no unit rules, the search fiel
   );
 });
 
+test("every entry has a letter, so texts without one are never looked up", () => {
+  for (const key of [...Object.keys(EN), ...Object.keys(ATTR)]) assert.match(key, /\p{L}/u, key);
+  assert.equal(toEnglish("× 12"), "× 12");
+  assert.equal(toEnglish("12"), "12");
+});
+
 test("English is settled: no English text of the dictionaries changes again", () => {
   const lookup = createLookup(EN);
   for (const english of new Set([...Object.values(EN), ...Object.values(ATTR)])) {
