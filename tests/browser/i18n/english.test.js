@@ -268,7 +268,7 @@ test("a note's words and attributes stay as written after editing it in English"
   await page.click('.nav-btn[data-section-id="s1"]');
   await page.click('.note-row[data-id="n1"]');
   await page.waitForSelector("#item-editor-view:not([hidden])");
-  assert.equal(await page.textContent(".note-row-title >> nth=0").catch(() => "Kaydet"), "Kaydet");
+  assert.equal(await page.textContent(".note-row-title >> nth=0"), "Kaydet");
   await page.evaluate(() => {
     const last = document.querySelector("#editor-content p:last-child");
     const range = document.createRange();
