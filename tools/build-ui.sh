@@ -14,8 +14,9 @@ copy() { # copy SRC DEST when DEST is missing or differs
 }
 
 # Files copied from ui/ by the last build; one that has left ui/ since is removed from the tree.
+# The guide's Markdown sources are not copied: the tree gets what is made from them (below).
 manifest="$out.files"
-current=$(cd "$root/ui" && find . -type f | sort)
+current=$(cd "$root/ui" && find . -type f ! -path './guide/*.md' | sort)
 if [[ -f "$manifest" ]]; then
   comm -23 "$manifest" <(printf '%s\n' "$current") | while read -r gone; do
     rm -f "$out/$gone"
@@ -37,3 +38,6 @@ done
 
 # Symbols the system's fonts may lack, drawn by our own script (see the script).
 /usr/bin/python3 "$root/tools/fonts/make-symbols-font.py" "$out"
+
+# The guide's content tables and its two PDF documents, made from the same Markdown sources.
+node "$root/tools/guide/build-guide.js" "$out"

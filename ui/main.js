@@ -31,6 +31,8 @@ import {
 } from "./app/drawer/drawer.js";
 import { flushEditorSave, openItemEditor, setupEditor } from "./app/editor/editor.js";
 import { wireFocusButtons } from "./app/editor/focus-mode.js";
+import { maybeShowGuideFirstRun } from "./app/guide/first-run.js";
+import { setupGuideButtons, showGuideButton } from "./app/guide/guide-buttons.js";
 import { setupEditorImages } from "./app/editor/images.js";
 import { setupEditorPaste } from "./app/editor/paste.js";
 import { setupSpeechButton } from "./app/editor/speech.js";
@@ -108,6 +110,8 @@ import { setupNameWindow } from "./app/widgets/name-window.js";
 import { setupSectionWindow } from "./app/widgets/section-window.js";
 import { createAuthUI } from "./auth/auth-ui.js";
 import { startCloud } from "./cloud/index.js";
+import { loadGuideContent } from "./guide/guide-content-loader.js";
+import { createGuide } from "./guide/guide-window.js";
 import { createI18n } from "./i18n/i18n.js";
 import { createHostCommands } from "./platform/host-commands.js";
 import { createNativeBridge } from "./platform/native-bridge.js";
@@ -260,11 +264,21 @@ function startWorkspace() {
       enableShortcuts,
       () => prepareWhenIdle([preparePalette, prepareStatistics], win),
       () => startSharesBadge(win, sharesBadgeOptions()),
+      () => setupGuideButtons(doc, () => win.VeloraGuide),
     ],
     loadTrash: () => loadTrash(win.api),
     wireRemainingButtons: () => {
       doc.getElementById("btn-palette")?.addEventListener("click", openQuickSearch);
       wireFocusButtons(doc);
+    },
+    startGuide: () => {
+      showGuideButton(doc);
+      maybeShowGuideFirstRun({
+        guide: win.VeloraGuide,
+        storage: win.localStorage,
+        uid: win.veloraAuth.getActiveUid(),
+        signInShown: () => !doc.getElementById("auth-overlay").hidden,
+      });
     },
     whenGuideClosed: (run) => whenGuideClosed(doc, run),
     onPageHide: (listener) => win.addEventListener("pagehide", listener),
@@ -278,6 +292,9 @@ function startWorkspace() {
 // Interface language.
 win.VeloraI18n = createI18n();
 win.VeloraI18n.apply();
+
+// The guide's content tables load while the storage comes up.
+const guideContent = loadGuideContent();
 
 // Host bridge; null in a plain browser.
 win.veloraNative = createNativeBridge(win.veloraShell);
@@ -294,6 +311,19 @@ try {
 const authUI = createAuthUI();
 win.veloraAuthUI = authUI.facade;
 authUI.start();
+
+// The guide: its content tables, then its window (only where the Turkish table is present).
+const { tr: guideTr, en: guideEn } = await guideContent;
+win.VELORA_GUIDE = guideTr;
+win.VELORA_GUIDE_EN = guideEn;
+win.VeloraGuide = createGuide({
+  doc,
+  win,
+  content: { tr: guideTr, en: guideEn },
+  lang: win.VeloraI18n.lang,
+  t: win.VeloraI18n.t,
+  getSave: () => win.api?.saveGuidePdf,
+});
 
 // The workspace; `VeloraConfirm` is the one name it publishes.
 win.VeloraConfirm = showConfirm;

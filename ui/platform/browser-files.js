@@ -82,3 +82,10 @@ export function printViaBrowser(win, documentHtml) {
     }, PRINT_DELAY_MS);
   });
 }
+
+/** Offers a file of the application's own tree as a download under `name`. */
+export async function downloadAppFile(win, path, name) {
+  const response = await win.fetch(new win.URL(path, win.location.href));
+  if (!response.ok) throw new Error(`${path}: ${response.status}`);
+  downloadBlob(win, name, await response.blob());
+}

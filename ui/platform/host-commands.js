@@ -2,7 +2,7 @@
 
 import {
   chooseFile,
-  downloadBlob,
+  downloadAppFile,
   downloadText,
   printViaBrowser,
   readFile,
@@ -23,11 +23,6 @@ const failure = (e) => ({ ok: false, error: e?.message ?? String(e) });
 // A host that cannot do a thing (or answers nothing) leaves it to the browser; a cancel or a
 // real error is the user's answer.
 const hostDecided = (result) => Boolean(result) && (result.ok || !result.unsupported);
-
-const GUIDE_FILES = {
-  en: { file: "velora-user-guide.pdf", name: "Velora-User-Guide.pdf" },
-  tr: { file: "velora-kullanim-kilavuzu.pdf", name: "Velora-Kullanim-Kilavuzu.pdf" },
-};
 
 /** A host call that rejects (the shell refused the arguments) still answers a result record. */
 async function callHost(native, name, ...args) {
@@ -50,6 +45,12 @@ export function parseBackupText(text, fileName) {
     return { ok: false, error: `Gecersiz yedek: ${e.message}` };
   }
 }
+
+/** The user guide of each language: the application's own file, and the name it is saved under. */
+export const GUIDE_DOCUMENTS = {
+  tr: { path: "guide/velora-kullanim-kilavuzu.pdf", name: "Velora-Kullanim-Kilavuzu.pdf" },
+  en: { path: "guide/velora-user-guide.pdf", name: "Velora-User-Guide.pdf" },
+};
 
 export const confirmText = (opts) => {
   const message = opts?.message ?? "";
@@ -113,23 +114,6 @@ export function createHostCommands({ native, win }) {
       return printViaBrowser(win, buildPdfHtml(title, html));
     },
 
-    async saveGuidePdf(lang) {
-      const language = lang === "en" ? "en" : "tr";
-      if (hostHas(native, "saveGuidePdf")) {
-        const result = await callHost(native, "saveGuidePdf", language);
-        if (hostDecided(result)) return result;
-      }
-      const guide = GUIDE_FILES[language];
-      try {
-        const response = await win.fetch(new URL(guide.file, win.location.href));
-        if (!response.ok) return { ok: false, error: `HTTP ${response.status}` };
-        downloadBlob(win, guide.name, await response.blob());
-        return { ok: true, filePath: guide.name };
-      } catch (e) {
-        return failure(e);
-      }
-    },
-
     /** A link of a note: the system browser on the desktop, else a new tab knowing nothing of us. */
     async openExternal(url) {
       if (hostHas(native, "openExternal")) return callHost(native, "openExternal", url);
@@ -175,6 +159,22 @@ export function createHostCommands({ native, win }) {
     async openBackupsFolder() {
       if (hostHas(native, "openBackupsFolder")) return callHost(native, "openBackupsFolder");
       return { ok: false, unsupported: true };
+    },
+
+    /** The guide as PDF: the host's save dialog, else (or where the host has none) a download. */
+    async saveGuidePdf(lang) {
+      const which = lang === "en" ? "en" : "tr";
+      if (hostHas(native, "saveGuidePdf")) {
+        const result = await callHost(native, "saveGuidePdf", which);
+        if (hostDecided(result)) return result;
+      }
+      const { path, name } = GUIDE_DOCUMENTS[which];
+      try {
+        await downloadAppFile(win, path, name);
+        return { ok: true, filePath: name };
+      } catch (e) {
+        return failure(e);
+      }
     },
 
     /** The workspace's confirmation window when the page has one, else the host's, else the browser's. */

@@ -78,6 +78,8 @@ await step("export_pdf_twice_at_once", () =>
   ]),
 );
 await step("save_guide_pdf", () => invoke("save_guide_pdf", { lang: "en" }));
+await step("save_guide_pdf_tr", () => invoke("save_guide_pdf", { lang: "tr" }));
+await step("save_guide_pdf_upper", () => invoke("save_guide_pdf", { lang: "EN" }));
 await step("open_external", () => invoke("open_external", { url: "https://example.com/yol?q=1" }));
 await step("open_external_mail", () => invoke("open_external", { url: "mailto:a@example.com" }));
 await step("open_external_missing_url", () => invoke("open_external", {}));

@@ -202,7 +202,9 @@ def setUpModule():
         {"path": os.path.join(outputs, "not.pdf")},                 # export_pdf
         {"path": os.path.join(outputs, "first.pdf")},               # export_pdf, two at once
         {"path": os.path.join(outputs, "second.pdf")},
-        {"path": os.path.join(outputs, "guide.pdf")},               # save_guide_pdf
+        {"path": os.path.join(outputs, "guide.pdf")},               # save_guide_pdf, en
+        {"path": os.path.join(outputs, "kilavuz.pdf")},             # tr
+        {"path": os.path.join(outputs, "EN.pdf")},                  # "EN": not English
     ]))
 
     result = run_host(test_dir, env)
@@ -345,14 +347,29 @@ class DesktopHost(unittest.TestCase):
         self.assertEqual(saved["filePath"], os.path.join(RUN["outputs"], "not.md"))
         self.assertEqual(read(saved["filePath"], "rb"), b"\xef\xbb\xbfmerhaba")
         self.assertEqual(self.dialog(4)["proposedName"], "a-b-c.md")
-        guide = self.answer("save_guide_pdf")
-        shipped = [os.path.join(d, "velora-user-guide.pdf") for d, _, files in os.walk(ARGS.ui)
-                   if "velora-user-guide.pdf" in files]
-        if shipped:
-            self.assertTrue(guide["ok"], guide)
-            self.assertEqual(read(guide["filePath"], "rb"), read(shipped[0], "rb"))
-        else:
-            self.assertEqual(guide, {"ok": False, "error": "Kılavuz dosyası bulunamadı"})
+
+    def test_guide_pdf_of_each_language(self):
+        # [step, dialog title, proposed name, shipped document, texts of its pages]
+        cases = [
+            ("save_guide_pdf", "Save the user guide", "Velora-User-Guide.pdf",
+             "velora-user-guide.pdf", ["User guide", "Shortcuts and troubleshooting"]),
+            ("save_guide_pdf_tr", "Kullanım Kılavuzunu Kaydet", "Velora-Kullanim-Kilavuzu.pdf",
+             "velora-kullanim-kilavuzu.pdf", ["Kullanım kılavuzu", "Kısayollar ve sorun giderme"]),
+            ("save_guide_pdf_upper", "Kullanım Kılavuzunu Kaydet", "Velora-Kullanim-Kilavuzu.pdf",
+             "velora-kullanim-kilavuzu.pdf", ["Kullanım kılavuzu"]),
+        ]
+        requests = [d for d in RUN["dialogs"] if d.get("title") in {c[1] for c in cases}]
+        self.assertEqual(len(requests), len(cases), RUN["dialogs"])
+        for (step, title, proposed, document, texts), request in zip(cases, requests):
+            saved = self.answer(step)
+            self.assertTrue(saved["ok"], saved)
+            self.assertEqual([request["title"], request["proposedName"]], [title, proposed])
+            self.assertEqual(read(saved["filePath"], "rb"),
+                             read(os.path.join(ARGS.ui, "guide", document), "rb"))
+            text = subprocess.run(["pdftotext", saved["filePath"], "-"], capture_output=True,
+                                  text=True, check=True).stdout
+            for expected in texts:
+                self.assertIn(expected, text, step)
 
     def test_export_pdf_without_script_output(self):
         pdf = os.path.join(RUN["outputs"], "not.pdf")

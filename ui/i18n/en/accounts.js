@@ -47,4 +47,21 @@ export default {
     "Other accounts on this device stay open. Your notes are safe; sign in again to bring them back.",
   "bu cihazdan kaldırılsın mı?": "be removed from this device?",
   "Bu hesap": "This account",
+  "Dil / Language": "Dil / Language",
+  "Etkin hesap": "Active account",
+  Etkin: "Active",
+  HESAP: "ACCOUNT",
+  "Notların bulutta güvende kalır. Tekrar giriş yapmak için e-posta kodu gerekir.":
+    "Your notes stay safe in the cloud. Signing in again takes an email code.",
+  "Notların güvende; aynı hesapla tekrar giriş yapınca geri gelir.":
+    "Your notes are safe; they come back when you sign in with the same account.",
+  "Yeni hesap hazırlanıyor": "Preparing the new account",
+  "Sunucuya ulaşılamadı. İnternet bağlantını kontrol edip tekrar dene.":
+    "Could not reach the server. Check your internet connection and try again.",
+  "Doğrulanıyor...": "Verifying...",
+  "Yeni hesap ekleniyor; diğer hesapların açık kalır.":
+    "Adding a new account; your other accounts stay signed in.",
+  Notların: "Your notes",
+  "Geri dönüşüm kutun": "Your trash",
+  "Oturum anahtarı alınamadı": "Could not get the session key",
 };

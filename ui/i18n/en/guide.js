@@ -15,4 +15,6 @@ export default {
     "The guide's content is missing in this version. You can download the PDF to read it.",
   "PDF kaydetme bu ortamda kullanılamıyor.": "Saving as PDF is not available here.",
   "Kılavuza her zaman ulaş": "The guide is always at hand",
+  Kaydedilemedi: "Could not save",
+  "Kullanım kılavuzu bu sürümde bulunamadı": "The user guide is not available in this version",
 };

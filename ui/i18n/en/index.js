@@ -1,5 +1,5 @@
-// The English dictionaries: the text dictionary, one file per area of the interface, and the
-// attribute dictionary. A new text of the interface gets its English in the file of its area.
+// The English dictionaries: the text dictionary, one file per area of the interface, the
+// attribute dictionary and the messages that carry a value (a name, a count). A new text of the interface gets its English in the file of its area.
 
 import shell from "./shell.js";
 import accounts from "./accounts.js";
@@ -12,6 +12,7 @@ import speech from "./speech.js";
 import guide from "./guide.js";
 import other from "./other.js";
 import attributes from "./attributes.js";
+import messages from "./messages.js";
 
 export const EN = Object.freeze({
   ...shell,
@@ -26,3 +27,4 @@ export const EN = Object.freeze({
   ...other,
 });
 export const ATTR = Object.freeze(attributes);
+export const MESSAGES = Object.freeze(messages);

@@ -1,0 +1,159 @@
+#!/usr/bin/env node
+// The workspace in English against the same workspace in Turkish, with the 10,000-note notebook
+// (ten sections of 1,000 notes): the translator must not cost the workspace its speed. Timed in
+// Chromium, the two languages taking turns so that the machine's load falls on both alike:
+//   start:   page start → first section drawn (`velora:ready`), device copy present;
+//   open:    opening a 1,000-note section (rows and cards in turn), with the page's own follow-up
+//            work of that task (the translator's watcher runs then) and layout, until the frame;
+//   typing:  in a note, from the key event to the end of the next frame, one key every 40 ms.
+// Goal: each English median within 1.15× of the Turkish one.
+// Needs `make build`. Run: node bench/ui/language-bench.js [--runs N]
+import { availableParallelism, loadavg } from "node:os";
+import { launchBrowser } from "../../tests/support/browser.js";
+import { startServer } from "../../tests/support/server.js";
+import { newDevice, openApp, signInWithCode } from "../../tests/browser/fixture.js";
+import { generateNotebook } from "./notebook.js";
+
+const args = process.argv.slice(2);
+const runs = Number(args[args.indexOf("--runs") + 1]) || 7;
+const GOAL = 1.15;
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+
+const notebook = generateNotebook({ sections: 10 });
+const notebookText = JSON.stringify(notebook);
+
+async function device(env, lang) {
+  const context = await newDevice(env, {
+    // The other device's polling would pull the 20 MB notebook while this one is timed.
+    config: { pollIntervalMs: 3600000 },
+    locale: lang === "en" ? "en-US" : "tr-TR",
+    viewport: { width: 1280, height: 800 },
+  });
+  // A loaded machine is slow to sign in; the figures, not the set-up, are what is timed.
+  context.setDefaultTimeout(180000);
+  await context.route(`${env.server.url}/__bench/notebook.json`, (route) =>
+    route.fulfill({ contentType: "application/json", body: notebookText }),
+  );
+  const page = await openApp(context, env.server);
+  await signInWithCode(page, env.server, `bench-${lang}@example.com`);
+  const saved = await page.evaluate(async () => {
+    // The guide has been seen: its first opening is not part of a start.
+    const uid = window.veloraAuth.getActiveUid();
+    localStorage.setItem(`velora_guide_seen_1_0:${uid}`, String(Date.now()));
+    window.VeloraGuide?.close();
+    const value = await (await fetch("/__bench/notebook.json")).json();
+    return window.api.save("sections", value);
+  });
+  if (!saved.ok && !saved.synced) throw new Error(`notebook not saved: ${JSON.stringify(saved)}`);
+  return page;
+}
+
+async function startOnce(page) {
+  await page.reload();
+  await page.waitForFunction(() => performance.getEntriesByName("velora:ready").length > 0, null, {
+    timeout: 600000,
+  });
+  return page.evaluate(() => performance.getEntriesByName("velora:ready")[0].startTime);
+}
+
+function openSections(page, n) {
+  return page.evaluate(async (count) => {
+    const { openSection } = await import("/app/views/navigation.js");
+    const out = [];
+    for (let i = 0; i < count; i += 1) {
+      for (const id of ["s_bench_000", "s_bench_001"]) {
+        await new Promise((r) => setTimeout(r, 30));
+        const t0 = performance.now();
+        openSection(id);
+        // The watcher's records are delivered as a microtask of this same task.
+        await Promise.resolve();
+        document.body.getBoundingClientRect();
+        out.push(performance.now() - t0);
+      }
+    }
+    return out;
+  }, n);
+}
+
+async function typing(page) {
+  await page.evaluate(async () => {
+    const { openSection } = await import("/app/views/navigation.js");
+    const { openItemEditor } = await import("/app/editor/editor.js");
+    const { notesState } = await import("/app/state/notes.js");
+    openSection("s_bench_000");
+    const note = notesState.sections.find((s) => s.id === "s_bench_000").items[0];
+    openItemEditor(note.id);
+    const content = document.getElementById("editor-content");
+    const range = document.createRange();
+    range.selectNodeContents(content);
+    range.collapse(false);
+    getSelection().removeAllRanges();
+    getSelection().addRange(range);
+    window.__typing = [];
+    content.addEventListener("keydown", (event) => {
+      const started = event.timeStamp;
+      requestAnimationFrame(() => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => window.__typing.push(performance.now() - started);
+        channel.port2.postMessage(null);
+      });
+    });
+  });
+  await page.waitForTimeout(300);
+  await page.keyboard.type("yeni kelimeler yazılıyor ", { delay: 40 });
+  await page.waitForTimeout(900); // the autosave and the word count settle between rounds
+  return page.evaluate(() => {
+    document.getElementById("btn-back-from-editor").click();
+    return window.__typing;
+  });
+}
+
+const server = await startServer();
+const browser = await launchBrowser();
+try {
+  const env = { server, browser };
+  console.log(
+    `machine: load ${loadavg()[0].toFixed(1)} (1 min) on ${availableParallelism()} cores`,
+  );
+  console.log(`notebook: 10 sections of 1,000 notes, ${(notebookText.length / 1e6).toFixed(1)} MB`);
+  const pages = { tr: await device(env, "tr"), en: await device(env, "en") };
+  const figures = {
+    tr: { start: [], open: [], typing: [] },
+    en: { start: [], open: [], typing: [] },
+  };
+  for (let i = 0; i < runs; i += 1) {
+    for (const lang of i % 2 ? ["en", "tr"] : ["tr", "en"]) {
+      const page = pages[lang];
+      figures[lang].start.push(await startOnce(page));
+      figures[lang].open.push(...(await openSections(page, 2)));
+      figures[lang].typing.push(...(await typing(page)));
+      const last = figures[lang];
+      console.log(
+        `run ${i + 1} ${lang}: start ${last.start.at(-1).toFixed(0)} ms, open median ${median(last.open).toFixed(1)} ms, typing median ${median(last.typing).toFixed(1)} ms`,
+      );
+    }
+  }
+  const check = await pages.en.evaluate(() => document.getElementById("btn-new-item").textContent);
+  console.log(`English page check: new-item button reads "${check.trim()}"`);
+  console.log("");
+  console.log(`${"figure".padEnd(34)}${"Turkish".padStart(12)}${"English".padStart(12)}   ratio`);
+  for (const [key, name] of [
+    ["start", "start → first section"],
+    ["open", "open a 1,000-note section"],
+    ["typing", "typing, key → frame"],
+  ]) {
+    const tr = median(figures.tr[key]);
+    const en = median(figures.en[key]);
+    const ratio = en / tr;
+    console.log(
+      `${name.padEnd(34)}${`${tr.toFixed(1)} ms`.padStart(12)}${`${en.toFixed(1)} ms`.padStart(12)}   ${ratio.toFixed(2)}× ${ratio <= GOAL ? "(goal met)" : `(goal ≤ ${GOAL}×)`}   n=${figures.en[key].length}`,
+    );
+  }
+} finally {
+  await browser.close();
+  await server.stop();
+}
