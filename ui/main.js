@@ -5,6 +5,9 @@
 
 import { setupAccountMenu } from "./app/accounts/account-menu.js";
 import { ensureUserScopedCache } from "./app/accounts/account-scope.js";
+import { maybeAutoBackup } from "./app/backup/backup-commands.js";
+import { maybeOfferMigration } from "./app/backup/restore-commands.js";
+import { setupBackup } from "./app/backup/setup-backup.js";
 import {
   createGroupFlow,
   deleteGroup,
@@ -117,6 +120,7 @@ function bindWorkspace() {
   setupEditorImages();
   setupEditorPaste();
   setupSpeechButton();
+  setupBackup(doc);
   // A conversion of the open section redraws whichever of its views is shown.
   onActiveSectionChanged(refreshActiveView);
 }
@@ -172,6 +176,8 @@ function startWorkspace() {
     ],
     loadTrash: () => loadTrash(win.api),
     wireRemainingButtons: () => wireFocusButtons(doc),
+    startAutoBackup: () => maybeAutoBackup(false),
+    offerLegacyBackup: () => maybeOfferMigration(),
     whenGuideClosed: (run) => whenGuideClosed(doc, run),
     onPageHide: (listener) => win.addEventListener("pagehide", listener),
     flushPendingEdit: flushEditorSave,

@@ -2,6 +2,10 @@
 
 import { chooseFile, downloadText, readFile } from "./browser-files.js";
 
+/** The largest backup file read, as the host reads them (80 MiB). */
+export const MAX_BACKUP_BYTES = 80 * 1024 * 1024;
+export const BACKUP_TOO_LARGE = "Yedek dosyası çok büyük (en fazla 80 MB).";
+
 const hostHas = (native, name) => typeof native?.[name] === "function";
 
 /** A host call that rejects (the shell refused the arguments) still answers a result record. */
@@ -60,6 +64,8 @@ export function createHostCommands({ native, win }) {
       if (hostHas(native, "importBackup")) return callHost(native, "importBackup", path || null);
       const file = await chooseFile(win, ".json,application/json");
       if (!file) return { ok: false, canceled: true };
+      // Refused before it is read: a file this size would hold the page for a long time.
+      if (file.size > MAX_BACKUP_BYTES) return { ok: false, error: BACKUP_TOO_LARGE };
       let text;
       try {
         text = await readFile(win, file, "text");
