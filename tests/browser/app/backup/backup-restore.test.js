@@ -352,24 +352,22 @@ async function waitFor(check, ms = 5000) {
 
 test("a hostile backup is rebuilt field by field before anything is written", async () => {
   await seed([]);
-  await chooseBackup(
-    backupFile("velora-yedek-hostile.json", {
-      sections: [
-        "x",
-        {
-          id: "<b>",
-          name: 7,
-          structure: "Grouped",
-          color: "javascript:alert(1)",
-          sortOrder: 1e308,
-          createdAt: 1e300,
-          groups: [{ items: [note("lost")] }],
-          items: [{ id: "i ok?", title: 5, content: { evil: true }, images: "no", extra: 1 }],
-          __proto__: { polluted: true },
-        },
-      ],
-    }),
-  );
+  const hostile = JSON.stringify({
+    sections: [
+      "x",
+      {
+        id: "<b>",
+        name: 7,
+        structure: "Grouped",
+        color: "javascript:alert(1)",
+        sortOrder: 1e308,
+        createdAt: 1e300,
+        groups: [{ items: [note("lost")] }],
+        items: [{ id: "i ok?", title: 5, content: { evil: true }, images: "no", extra: 1 }],
+      },
+    ],
+  }).replace('"id":"<b>"', '"__proto__":{"polluted":true},"id":"<b>"');
+  await chooseBackup(backupFile("velora-yedek-hostile.json", hostile));
   await page.waitForSelector("#restore-modal:not([hidden])");
   assert.equal(
     await text("#restore-effect"),
@@ -400,6 +398,8 @@ test("a hostile backup is rebuilt field by field before anything is written", as
   ]);
   assert.equal(s.items[0].title, "Başlıksız");
   assert.equal(s.items[0].content, "");
+  assert.equal(Object.hasOwn(s, "__proto__"), false);
+  assert.equal(await page.evaluate(() => ({}).polluted), undefined);
 });
 
 test("a failed write puts the previous notes, trash and settings back, on screen and stored", async () => {
