@@ -47,7 +47,8 @@ const server = await startServer();
 const browser = await launchBrowser();
 try {
   const context = await browser.newContext({ acceptDownloads: true });
-  await serveConfig(context, server);
+  // Polling would read the whole notes value in the middle of a measurement; it is not measured.
+  await serveConfig(context, server, undefined, { pollIntervalMs: 24 * 60 * 60 * 1000 });
   await context.route(`${server.url}/__bench/notebook.json`, (route) =>
     route.fulfill({ contentType: "application/json", body: notebookText }),
   );

@@ -29,8 +29,9 @@ export function readFile(win, file, as) {
   });
 }
 
+/** `text`: the file's text, or its pieces in order. */
 export function downloadText(win, name, text, type) {
-  const url = win.URL.createObjectURL(new win.Blob([text], { type }));
+  const url = win.URL.createObjectURL(new win.Blob(Array.isArray(text) ? text : [text], { type }));
   const a = win.document.createElement("a");
   a.href = url;
   a.download = name;

@@ -1,6 +1,7 @@
 // Host commands behind the facade `api`, each with what a plain browser can do instead.
 
 import { chooseFile, downloadText, readFile } from "./browser-files.js";
+import { indentedJsonParts } from "./indented-json.js";
 
 /** The largest backup file read, as the host reads them (80 MiB). */
 export const MAX_BACKUP_BYTES = 80 * 1024 * 1024;
@@ -53,7 +54,8 @@ export function createHostCommands({ native, win }) {
       if (hostHas(native, "exportBackup")) return callHost(native, "exportBackup", payload);
       try {
         const name = backupFileName(new Date());
-        downloadText(win, name, JSON.stringify(payload, null, 2), "application/json");
+        const text = await indentedJsonParts(payload, "sections");
+        downloadText(win, name, text, "application/json");
         return { ok: true, filePath: name };
       } catch (e) {
         return { ok: false, error: e?.message ?? String(e) };
