@@ -152,7 +152,10 @@
     await phases[fixture.phase](fixture);
   }
 
-  const watchdog = setTimeout(() => finish({ timedOut: document.body.innerText.slice(0, 400) }), 80000);
+  const watchdog = setTimeout(
+    () => finish({ timedOut: document.body.innerText.slice(0, 400) }),
+    80000,
+  );
   run().catch((error) => {
     clearTimeout(watchdog);
     finish({ error: String(error) });
