@@ -6,6 +6,15 @@
 import { setupAccountMenu } from "./app/accounts/account-menu.js";
 import { ensureUserScopedCache } from "./app/accounts/account-scope.js";
 import {
+  autoBackupNote,
+  maybeAutoBackup,
+  onAutoBackup,
+  openBackupsFolderAction,
+} from "./app/backup/backup-commands.js";
+import { closeRestoreModal, maybeOfferMigration } from "./app/backup/restore-commands.js";
+import { isRestoreWindowOpen } from "./app/backup/restore-window.js";
+import { setupBackup } from "./app/backup/setup-backup.js";
+import {
   createGroupFlow,
   deleteGroup,
   renameGroup,
@@ -64,8 +73,11 @@ import {
   toggleItemSelection,
 } from "./app/selection/selection.js";
 import { isMoveWindowOpen } from "./app/selection/move-window.js";
-import { openBackupsFolder } from "./app/settings-window/backups-folder.js";
-import { bindSettingsWindow, openSettings } from "./app/settings-window/settings-window.js";
+import {
+  bindSettingsWindow,
+  openSettings,
+  refreshBackupNote,
+} from "./app/settings-window/settings-window.js";
 import { bindSharing, startSharesBadge } from "./app/share/setup-sharing.js";
 import { startMemorySaver } from "./app/start/memory-saver.js";
 import { prepareWhenIdle } from "./app/start/prepare-when-idle.js";
@@ -146,6 +158,8 @@ function bindKeyboard() {
   registerLayer("palette", { isOpen: isPaletteOpen, close: closePalette });
   registerLayer("drawer", { isOpen: isMobileSidebarOpen, close: closeMobileSidebar });
   registerLayer("reader", { isOpen: isReaderOpen, close: closeReader });
+  // A restore under way keeps its window: closeRestoreModal() refuses while it is busy.
+  registerLayer("restore-modal", { isOpen: isRestoreWindowOpen, close: closeRestoreModal });
   registerLayer("trash-modal", { isOpen: isTrashWindowOpen, close: closeTrashModal });
   registerLayer("move-modal", { isOpen: isMoveWindowOpen, close: closeMoveModal });
   // Ctrl+A selects the notes only while the reader does not cover the list.
@@ -193,12 +207,17 @@ function bindWorkspace() {
   setupPalette();
   setupDrawer(win);
   setupReader();
-  bindSettingsWindow({ openBackupsFolder: () => openBackupsFolder() });
+  bindSettingsWindow({
+    backupNote: () => autoBackupNote(),
+    openBackupsFolder: () => openBackupsFolderAction(),
+  });
+  onAutoBackup(refreshBackupNote);
   bindStatsWindow();
   bindKeyboard();
   setupImport();
   setupExport();
   bindSharing();
+  setupBackup(doc);
   // A conversion of the open section redraws whichever of its views is shown.
   onActiveSectionChanged(refreshActiveView);
 }
@@ -280,6 +299,8 @@ function startWorkspace() {
         signInShown: () => !doc.getElementById("auth-overlay").hidden,
       });
     },
+    startAutoBackup: () => maybeAutoBackup(false),
+    offerLegacyBackup: () => maybeOfferMigration(),
     whenGuideClosed: (run) => whenGuideClosed(doc, run),
     onPageHide: (listener) => win.addEventListener("pagehide", listener),
     flushPendingEdit: flushEditorSave,

@@ -38,10 +38,22 @@ export async function serveConfig(context, server, key = server.publishableKey, 
 
 /**
  * A device of the test server: a fresh browser context answering `config.js`. `config` adds fields
- * to VELORA_CONFIG (a short `pollIntervalMs`, for instance); `options` go to the context.
+ * to VELORA_CONFIG (a short `pollIntervalMs`, for instance); `firstRunGuide` lets the guide open
+ * by itself at an account's first start; `options` go to the context.
  */
-export async function newDevice(env, { config = {}, ...options } = {}) {
-  const context = await env.browser.newContext(options);
+export async function newDevice(env, { config = {}, firstRunGuide = false, ...options } = {}) {
+  // The interface follows the platform's language: a device is Turkish unless a test asks for
+  // another locale.
+  const context = await env.browser.newContext({ locale: "tr-TR", ...options });
+  // The guide opens by itself at an account's first start and would cover the workspace; only
+  // the tests of that first run (`firstRunGuide`) see it.
+  if (!firstRunGuide)
+    await context.addInitScript((marker) => {
+      const read = Storage.prototype.getItem;
+      Storage.prototype.getItem = function getItem(key) {
+        return String(key).startsWith(marker) ? "seen" : read.call(this, key);
+      };
+    }, "velora_guide_seen_");
   await serveConfig(context, env.server, undefined, config);
   return context;
 }

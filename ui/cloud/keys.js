@@ -35,3 +35,8 @@ export const AUX_PREFIX = "velora_auth_aux:";
 export const auxKeyFor = (name) => AUX_PREFIX + name;
 export const ARCHIVE_PREFIX = "velora_account_token_";
 export const archiveKeyFor = (uid) => ARCHIVE_PREFIX + uid;
+
+// Per-account marks of the backup features, in local storage.
+export const migrationOfferedKeyFor = (uid) => `velora_migration_offered:${uid}`;
+export const lastAutoBackupKeyFor = (uid) =>
+  uid ? `velora_last_auto_backup:${uid}` : "velora_last_auto_backup";

@@ -30,8 +30,9 @@ export function readFile(win, file, as) {
   });
 }
 
+/** `text`: the file's text, or its pieces in order. */
 export function downloadText(win, name, text, type) {
-  downloadBlob(win, name, new win.Blob([text], { type }));
+  downloadBlob(win, name, new win.Blob(Array.isArray(text) ? text : [text], { type }));
 }
 
 export function downloadBlob(win, name, blob) {

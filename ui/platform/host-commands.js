@@ -17,6 +17,11 @@ import {
   isWebAddress,
   safeFileName,
 } from "./file-rules.js";
+import { indentedJsonParts } from "./indented-json.js";
+
+/** The largest backup file read, as the host reads them (80 MiB). */
+export const MAX_BACKUP_BYTES = 80 * 1024 * 1024;
+export const BACKUP_TOO_LARGE = "Yedek dosyası çok büyük (en fazla 80 MB).";
 
 const hostHas = (native, name) => typeof native?.[name] === "function";
 const failure = (e) => ({ ok: false, error: e?.message ?? String(e) });
@@ -126,7 +131,8 @@ export function createHostCommands({ native, win }) {
       if (hostHas(native, "exportBackup")) return callHost(native, "exportBackup", payload);
       try {
         const name = backupFileName(new Date());
-        downloadText(win, name, JSON.stringify(payload, null, 2), "application/json");
+        const text = await indentedJsonParts(payload, "sections");
+        downloadText(win, name, text, "application/json");
         return { ok: true, filePath: name };
       } catch (e) {
         return failure(e);
@@ -137,6 +143,8 @@ export function createHostCommands({ native, win }) {
       if (hostHas(native, "importBackup")) return callHost(native, "importBackup", path || null);
       const file = await chooseFile(win, ".json,application/json");
       if (!file) return { ok: false, canceled: true };
+      // Refused before it is read: a file this size would hold the page for a long time.
+      if (file.size > MAX_BACKUP_BYTES) return { ok: false, error: BACKUP_TOO_LARGE };
       let text;
       try {
         text = await readFile(win, file, "text");

@@ -29,9 +29,9 @@ ARGS = None
 EMAIL = "masaustu@example.com"
 
 
-def start_server(data):
+def start_server(binary, data):
     server = subprocess.Popen(
-        [ARGS.server, "--listen", "127.0.0.1:0", "--data", data],
+        [binary, "--listen", "127.0.0.1:0", "--data", data],
         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     for line in server.stderr:
         found = re.search(r"listening on (http://\S+)", line)
@@ -41,14 +41,14 @@ def start_server(data):
     raise RuntimeError("velora-server did not start")
 
 
-def hand_over_code(outbox, test_dir, stop):
-    """Writes the sign-in code of the first mail to EMAIL into the test folder."""
+def hand_over_code(outbox, test_dir, email, stop):
+    """Writes the sign-in code of the first mail to `email` into the test folder."""
     while not stop.is_set():
         for name in sorted(os.listdir(outbox)) if os.path.isdir(outbox) else []:
             with open(os.path.join(outbox, name), encoding="utf-8") as f:
                 mail = f.read()
             code = re.search(r"^\s+(\d{6})\s*$", mail, re.M)
-            if EMAIL in mail and code:
+            if email in mail and code:
                 write(os.path.join(test_dir, "code.txt"), code.group(1))
                 return
         time.sleep(0.1)
@@ -65,7 +65,7 @@ class RealApplication(unittest.TestCase):
                 env.pop("LC_ALL", None)
                 env.update({"LANG": lang, "LANGUAGE": lang.split(".")[0]})
             data = os.path.join(root, "server")
-            server, url = start_server(data)
+            server, url = start_server(ARGS.server, data)
             with open(os.path.join(data, "publishable_key")) as f:
                 env["VELORA_BACKEND_URL"] = url
                 env["VELORA_PUBLISHABLE_KEY"] = f.read().strip()
@@ -75,7 +75,8 @@ class RealApplication(unittest.TestCase):
             write(os.path.join(test_dir, "fixture.json"), json.dumps({"email": EMAIL, **(fixture or {})}))
             write(os.path.join(test_dir, "dialogs.json"), json.dumps(dialogs or []))
             watcher = threading.Thread(
-                target=hand_over_code, args=(os.path.join(data, "outbox"), test_dir, stop), daemon=True)
+                target=hand_over_code, args=(os.path.join(data, "outbox"), test_dir, EMAIL, stop),
+                daemon=True)
             watcher.start()
 
             host = subprocess.run(

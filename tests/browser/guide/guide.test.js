@@ -19,6 +19,7 @@ const activeTopic = (page) =>
 
 async function signedInDevice(email, locale) {
   const context = await newDevice(env, {
+    firstRunGuide: true,
     locale,
     viewport: { width: 1200, height: 800 },
     acceptDownloads: true,

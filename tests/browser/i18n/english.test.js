@@ -135,7 +135,11 @@ const bad = [];
 const boxes = [];
 
 test("a first start on an English system comes up in English, counts and dates in en-US", async () => {
-  const context = await newDevice(env, { locale: "en-GB", viewport: { width: 1200, height: 800 } });
+  const context = await newDevice(env, {
+    firstRunGuide: true,
+    locale: "en-GB",
+    viewport: { width: 1200, height: 800 },
+  });
   page = await openApp(context, env.server);
   page.on("dialog", (dialog) => {
     boxes.push(dialog.message());

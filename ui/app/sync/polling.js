@@ -14,9 +14,13 @@ export const POLL_INTERVAL_MS = 15000;
 
 /** Work that replaces the notes as a whole (a restore) holds polling back while it runs. */
 let pausedBy = 0;
+// Counts the pauses begun, so that a poll whose load was under way when one began (and perhaps
+// already ended) drops what it read instead of putting the older list back.
+let pauses = 0;
 
 export async function whilePollingPaused(work) {
   pausedBy += 1;
+  pauses += 1;
   try {
     return await work();
   } finally {
@@ -30,6 +34,7 @@ const mayReplace = (win) => online(win) && pausedBy === 0 && !hasScheduledSave()
 /** One poll. Any failure is ignored: the next poll tries again. */
 export async function refreshFromCloud(win = globalThis.window) {
   if (!mayReplace(win)) return;
+  const pausesBefore = pauses;
   try {
     const api = win.api;
     if (Number(api.getPendingSyncCount()) > 0) {
@@ -38,7 +43,7 @@ export async function refreshFromCloud(win = globalThis.window) {
     }
     const list = storedSectionsList(await api.load("sections"));
     // The user may have started editing (or a restore may have begun) while the load ran.
-    if (!list || !mayReplace(win)) return;
+    if (!list || !mayReplace(win) || pauses !== pausesBefore) return;
     const signature = sectionsSignature(list);
     if (signature === notesState.lastSignature) return;
     notesState.lastSignature = signature;

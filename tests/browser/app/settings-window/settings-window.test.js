@@ -58,9 +58,8 @@ test("the window opens with the record's values", async () => {
     language: "tr",
   });
   assert.equal(
-    await page.isVisible("#settings-backup-note"),
-    false,
-    "no backup line in a browser yet",
+    await page.textContent("#settings-backup-note"),
+    "Otomatik yedekleme yalnızca masaüstü uygulamasında çalışır.",
   );
 });
 

@@ -1,0 +1,44 @@
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { indentedJsonParts } from "../../../ui/platform/indented-json.js";
+
+test("the pieces joined are the two-space-indented JSON text, byte for byte", async () => {
+  const section = (id) => ({
+    id,
+    name: 'Çift "tırnak"\nve satır',
+    items: [{ id: `${id}-1`, content: "<p>ş</p>", images: [] }],
+    groups: [],
+    nested: { a: [1, { b: null }], c: {} },
+  });
+  const cases = [
+    {},
+    { sections: [] },
+    {
+      velora_version: "1.0.0",
+      exported_at: "2025-03-04T09:05:07.123Z",
+      sections: [section("a")],
+      settings: {},
+    },
+    {
+      a: 1,
+      sections: [section("a"), section("b"), null, undefined, 7, "x", []],
+      settings: { hiddenSections: { a: true } },
+    },
+    { skipped: undefined, fn: () => 1, sections: [() => 1], last: [undefined] },
+    { sections: "not a list", n: 1e21 },
+  ];
+  for (const record of cases) {
+    const parts = await indentedJsonParts(record, "sections", { sliceMs: 0 });
+    assert.equal(parts.join(""), JSON.stringify(record, null, 2));
+  }
+});
+
+test("a long list gives the page turns while its text is written", async () => {
+  const record = { sections: Array.from({ length: 50 }, (_, i) => ({ i })) };
+  let turns = 0;
+  const counting = setInterval(() => (turns += 1), 0);
+  const parts = await indentedJsonParts(record, "sections", { sliceMs: 0 });
+  clearInterval(counting);
+  assert.equal(parts.join(""), JSON.stringify(record, null, 2));
+  assert.ok(turns > 0, "timers ran between slices");
+});
