@@ -1,0 +1,84 @@
+// The trash of two devices merged entry by entry, and what it says about deleted records.
+import { isGrouped, isRecord } from "./notebook-index.js";
+
+const listOf = (v) => (Array.isArray(v) ? v : []);
+const deletedAt = (entry) => Number(entry?.deletedAt) || 0;
+
+/**
+ * Entries matched by id. One that only one side holds was added there, unless the base held it:
+ * then the other side took it out (restored it, emptied the trash or let it expire), and it goes.
+ * Without a base every entry stays. Newest first; entries without an id are kept as they are.
+ */
+export function mergeTrashLists(local, remote, baseIds = null) {
+  const inBase = baseIds ? new Set(baseIds) : null;
+  const remoteById = new Map();
+  for (const e of listOf(remote)) if (typeof e?.id === "string") remoteById.set(e.id, e);
+  const localIds = new Set();
+  const out = [];
+  for (const e of listOf(local)) {
+    if (typeof e?.id !== "string") {
+      out.push(e);
+      continue;
+    }
+    localIds.add(e.id);
+    if (remoteById.has(e.id) || !inBase?.has(e.id)) out.push(e);
+  }
+  for (const e of listOf(remote)) {
+    if (typeof e?.id !== "string") {
+      if (!out.some((o) => JSON.stringify(o) === JSON.stringify(e))) out.push(e);
+    } else if (!localIds.has(e.id) && !inBase?.has(e.id)) out.push(e);
+  }
+  return out
+    .map((e, i) => [e, i])
+    .sort((a, b) => deletedAt(b[0]) - deletedAt(a[0]) || a[1] - b[1])
+    .map(([e]) => e);
+}
+
+function remember(map, id, entry) {
+  if (typeof id !== "string") return;
+  const known = map.get(id);
+  if (!known || deletedAt(entry) > deletedAt(known)) map.set(id, entry);
+}
+
+/**
+ * Which trash entry holds each deleted record: `sections`, `groups` and `notes` map an id to the
+ * latest entry that holds the record, itself or inside a deleted section or group; `topSections`,
+ * `topGroups` and `topNotes` only entries of that record itself.
+ */
+export function trashEvidence(entries) {
+  const ev = {
+    sections: new Map(),
+    groups: new Map(),
+    notes: new Map(),
+    topSections: new Map(),
+    topGroups: new Map(),
+    topNotes: new Map(),
+  };
+  const notesOf = (items, entry) => {
+    for (const n of listOf(items)) if (isRecord(n)) remember(ev.notes, n.id, entry);
+  };
+  const groupOf = (g, entry) => {
+    if (!isRecord(g)) return;
+    remember(ev.groups, g.id, entry);
+    notesOf(g.items, entry);
+  };
+  for (const entry of listOf(entries)) {
+    const p = entry?.payload;
+    if (!isRecord(p)) continue;
+    if (entry.type === "section") {
+      remember(ev.sections, p.id, entry);
+      remember(ev.topSections, p.id, entry);
+      if (isGrouped(p)) for (const g of listOf(p.groups)) groupOf(g, entry);
+      else notesOf(p.items, entry);
+    } else if (entry.type === "group") {
+      remember(ev.topGroups, p.id, entry);
+      groupOf(p, entry);
+    } else {
+      remember(ev.topNotes, p.id, entry);
+      remember(ev.notes, p.id, entry);
+    }
+  }
+  return ev;
+}
+
+export const entryTime = deletedAt;
