@@ -38,6 +38,7 @@ import {
   migrateLegacyIfNeeded,
   notesState,
   onActiveSectionChanged,
+  whenNotesComplete,
 } from "./app/state/notes.js";
 import { applySettings, loadSettings, setSetting } from "./app/state/settings.js";
 import { loadTrash } from "./app/trash/trash.js";
@@ -163,6 +164,7 @@ function startWorkspace() {
     renderEmptyState: () => renderEmptyState(doc),
     renderSidebar,
     openFirstSection,
+    whenNotesComplete,
     setups: [
       () => setupSyncIndicator(win),
       () => setupAccountMenu(doc),

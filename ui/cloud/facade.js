@@ -1,11 +1,27 @@
 // The storage facade `api`: every stored value goes through it, and with `hostCommands` (the
 // host's commands and their browser fallbacks, made by the page) every host command too.
 
-export function createFacade({ sync, flush, book, vault, active, native, hostCommands = {} }) {
+export function createFacade({
+  sync,
+  notes,
+  flush,
+  book,
+  vault,
+  active,
+  native,
+  hostCommands = {},
+}) {
   return {
     load: (key) => sync.load(key),
     save: (key, value) => sync.save(key, value),
     saveLocal: (key, value) => sync.saveLocal(key, value),
+    // The workspace's notes list, handed over and brought up to date by what changed
+    // (notes/notes-client.js).
+    openNotes: (options) => notes.openList(options),
+    saveNotes: (list) => notes.saveList(list),
+    saveNotesLocal: (list) => notes.saveListLocal(list),
+    refreshNotes: () => notes.refresh(),
+    takeNotesUpdate: (list, options) => notes.takeUpdate(list, options),
     // Images stay inline in the note content.
     saveImage: async (dataUrl) => ({ ok: true, dataUrl }),
     getPendingSyncCount: () => book.getDirtyKeys().length,
