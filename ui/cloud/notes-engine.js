@@ -9,8 +9,9 @@
 // what came from the other device (nor the other way round).
 import { CONFLICT_DETAILS } from "./bookkeeping.js";
 import { NOTES_KEYS } from "./keys.js";
-import { baseOf, cachedNoteParts } from "./merge/fingerprint.js";
+import { baseOf, cachedNoteParts, trashBaseOf } from "./merge/fingerprint.js";
 import { mergeNotebooks } from "./merge/merge-notebook.js";
+import { mergeTrashLists } from "./merge/merge-trash.js";
 import { quickHash } from "./quick-hash.js";
 import { createDeviceNotes, isListValue } from "./notes-device.js";
 import { createRemoteRows } from "./notes-remote.js";
@@ -31,7 +32,7 @@ const sameStamp = (text, seen) =>
     : seen !== null && (text === seen.stamp || stampMs(text) === seen.ms);
 const trashItems = (trash) => (Array.isArray(trash?.items) ? trash.items : []);
 const isTrashValue = (v) => v === null || Array.isArray(v?.items);
-const EMPTY_BASE = { sections: {}, groups: {}, notes: {}, trash: [] };
+const EMPTY_BASE = { sections: {}, groups: {}, notes: {}, trash: {} };
 
 /**
  * `device`: the value store (device-store.js) of this side; `fetch` for the backend; `newId(prefix)`
@@ -57,6 +58,8 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
       ns,
       values: { sections: null, trash: null },
       page: { sections: null, trash: null },
+      // The page's latest trash while its notes lag (see storeChange).
+      pageTrash: undefined,
       versions: { sections: 0, trash: 0 },
       syncedVersion: { sections: 0, trash: 0 },
       seen,
@@ -170,10 +173,10 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
       : isListValue(sections.value)
         ? baseOf(sections.value.sections, [], parts)
         : EMPTY_BASE;
-    let trashIds = null;
+    let trashBase = null;
     if (trash.known)
-      trashIds = trash.stored ? trash.stored.ids : trashItems(trash.value).map((e) => e?.id);
-    return { ...notes, trash: trashIds };
+      trashBase = trash.stored ? trash.stored.entries : trashBaseOf(trashItems(trash.value));
+    return { ...notes, trash: trashBase };
   }
 
   /** Remembers the row values this device now agrees on, for later merges and later starts. */
@@ -187,7 +190,7 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
         stamp: seen?.stamp ?? null,
         notes: isListValue(value) ? baseOf(value.sections, [], parts) : EMPTY_BASE,
       };
-    else stored.trash = { stamp: seen?.stamp ?? null, ids: trashItems(value).map((e) => e?.id) };
+    else stored.trash = { stamp: seen?.stamp ?? null, entries: trashBaseOf(trashItems(value)) };
     st.storedBase = stored;
   }
 
@@ -252,30 +255,47 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
     return { sections: { sections: merged.sections }, trash, report: merged.report };
   }
 
+  /** What the page had as the common version: its notes and trash (nothing, when it had nothing). */
+  function pageBaseOf(st) {
+    if (isListValue(st.page.sections))
+      return baseOf(st.page.sections.sections, trashItems(st.page.trash), parts);
+    if (st.page.sections === null)
+      return { ...EMPTY_BASE, trash: trashBaseOf(trashItems(st.page.trash)) };
+    return null;
+  }
+
   async function storeChange(st, key, change) {
     await st.full;
     st.received += 1;
     const pageNew = key === "sections" ? applyChange(st.page.sections, change) : change.whole;
     if (pageNew === null && !("whole" in change)) return { ok: false, needWhole: true };
     const caughtUp = st.page.sections === st.values.sections && st.page.trash === st.values.trash;
-    const mine = { ...st.page, [key]: pageNew };
-    // A whole value saved as such replaces the notes (a restore, for one).
-    if (caughtUp || change.replace) setValue(st, key, pageNew);
-    else {
-      // The page had not taken what came from another device yet: its change is merged in, with
-      // what the page had as the common version (nothing, when it had nothing).
-      const pageBase = isListValue(st.page.sections)
-        ? baseOf(st.page.sections.sections, trashItems(st.page.trash), parts)
-        : st.page.sections === null
-          ? { ...EMPTY_BASE, trash: trashItems(st.page.trash).map((e) => e?.id) }
-          : null;
+    if (caughtUp || change.replace) {
+      // A whole value saved as such replaces the notes (a restore, for one).
+      setValue(st, key, pageNew);
+      st.page = { ...st.page, [key]: pageNew };
+      st.pageTrash = undefined;
+    } else if (key === "trash") {
+      // The page had not taken what came from another device yet. Its trash is merged in entry by
+      // entry now; its notes and trash together once its notes follow (a deletion or a restore
+      // writes the trash first), against what it had as the common version.
+      st.pageTrash = pageNew;
+      const base = trashBaseOf(trashItems(st.page.trash));
+      const merged = isTrashValue(pageNew)
+        ? mergeTrashLists(trashItems(pageNew), trashItems(st.values.trash), base, newId)
+        : null;
+      setValue(st, "trash", merged ? { items: [...merged.entries, ...merged.orphans] } : pageNew);
+    } else {
+      const mine = { sections: pageNew, trash: st.pageTrash ?? st.page.trash };
+      const pageBase = pageBaseOf(st);
       const merged = pageBase ? mergeValues(mine, st.values, pageBase) : null;
       if (merged) {
         setValue(st, "sections", merged.sections);
         setValue(st, "trash", merged.trash);
       } else setValue(st, key, pageNew);
+      st.page = mine;
+      st.pageTrash = undefined;
     }
-    st.page = mine;
     await persist(st);
     return { ok: true };
   }
@@ -524,7 +544,10 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
     async value({ ns, key, meta }) {
       const st = await stateFor(ns, meta);
       await st.full;
-      if (key === "trash") st.page.trash = st.values.trash;
+      if (key === "trash") {
+        st.page.trash = st.values.trash;
+        st.pageTrash = undefined;
+      }
       return { value: st.values[key] };
     },
     async takeUpdate({ ns, meta }) {
@@ -539,7 +562,10 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
       const snapshot = st?.updates.get(id);
       if (!snapshot) return { ok: false };
       st.updates.delete(id);
-      if (applied) st.page = { ...snapshot };
+      if (applied) {
+        st.page = { ...snapshot };
+        st.pageTrash = undefined;
+      }
       return { ok: true };
     },
     /** Forgets an account's state (its device copy was cleared). */

@@ -193,6 +193,16 @@ const cases = [
     trash: [],
   },
   {
+    name: "restored on one side, its entry changed on the other: both versions stay in the notes",
+    base: () => [flat("s1", [note("n1", "a")])],
+    baseTrash: () => [entry("t1", "item", note("n2", "b"), 50, { sectionId: "s1", index: 1 })],
+    local: (s, t) => s[0].items.push(t.pop().payload),
+    remote: (s, t) =>
+      (t[0] = { ...t[0], payload: note("n2", "b, edited before the deletion", 40) }),
+    notes: ["s1[n1=a, n2=b, n2 (çakışma)=b, edited before the deletion]"],
+    trash: [],
+  },
+  {
     name: "a trash entry made on each side: both kept, newest first",
     remote: (s, t) => {
       t.push(entry("t1", "item", s[0].items[0], 200));

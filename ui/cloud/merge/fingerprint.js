@@ -34,14 +34,20 @@ export function cachedNoteParts() {
   };
 }
 
+/** The trash part of a base: each entry's id and a fingerprint of the entry. */
+export function trashBaseOf(trashItems) {
+  const trash = {};
+  for (const entry of Array.isArray(trashItems) ? trashItems : [])
+    if (typeof entry?.id === "string") trash[entry.id] = contentHash(JSON.stringify(entry));
+  return trash;
+}
+
 /** The base of a notes list and trash list, as plain JSON-able data. */
 export function baseOf(sections, trashItems, parts = noteParts) {
   const index = indexNotebook(sections);
-  const base = { sections: {}, groups: {}, notes: {}, trash: [] };
+  const base = { sections: {}, groups: {}, notes: {}, trash: trashBaseOf(trashItems) };
   for (const [key, s] of index.sections) base.sections[key] = s.head;
   for (const [key, g] of index.groups) base.groups[key] = [g.section, g.head];
   for (const [key, n] of index.notes) base.notes[key] = [...parts(n.rec), n.section, n.group];
-  for (const entry of Array.isArray(trashItems) ? trashItems : [])
-    if (typeof entry?.id === "string") base.trash.push(entry.id);
   return JSON.parse(JSON.stringify(base));
 }

@@ -148,9 +148,16 @@ export function mergeNotebooks({
   const R = indexNotebook(remote);
   const sides = { l: L, r: R };
   const other = (s) => (s === "l" ? "r" : "l");
-  const trash = mergeTrashLists(localTrash, remoteTrash, base?.trash ?? null);
+  const { entries: trash, orphans } = mergeTrashLists(
+    localTrash,
+    remoteTrash,
+    base?.trash ?? null,
+    newId,
+  );
   const ev = trashEvidence(trash);
   const report = { copies: 0, kept: 0, deleted: 0 };
+  // Entries of records kept after all: they leave the trash.
+  const dropped = new Set();
 
   const known = (kind, key, entry) =>
     base ? key in base[kind] : Boolean(entry && payloadIndex(entry)[kind].has(key));
@@ -192,7 +199,10 @@ export function mergeNotebooks({
           continue;
         }
         report.kept += 1;
-        if (entry) addMissing(sides[other(side)], entry.payload);
+        if (entry) {
+          addMissing(sides[other(side)], entry.payload);
+          dropped.add(entry);
+        }
         l = L.sections.get(key);
         r = R.sections.get(key);
       }
@@ -222,7 +232,10 @@ export function mergeNotebooks({
           continue;
         }
         report.kept += 1;
-        if (entry) addMissing(sides[other(side)], groupWrapper(k.section, entry.payload), false);
+        if (entry) {
+          addMissing(sides[other(side)], groupWrapper(k.section, entry.payload), false);
+          dropped.add(entry);
+        }
         l = L.groups.get(key);
         r = R.groups.get(key);
       }
@@ -280,6 +293,9 @@ export function mergeNotebooks({
     if (changed && (!entry || time(k.rec) > entryTime(entry))) {
       notes.set(key, { rec: k.rec, place: k, alt: null });
       report.kept += 1;
+      // A deleted section or group keeps its entry, without this note.
+      if (entry?.type === "section" || entry?.type === "group") editable(entry);
+      else if (entry) dropped.add(entry);
       continue;
     }
     report.deleted += 1;
@@ -291,6 +307,15 @@ export function mergeNotebooks({
         report.copies += 1;
       }
     }
+  }
+
+  // An entry taken out of the trash on one side (the note restored) that the other side changed:
+  // the version it holds stays, beside the restored note when that differs, else in the trash.
+  for (const entry of orphans) {
+    const live = entry.type !== "section" && entry.type !== "group" && notes.get(entry.payload?.id);
+    if (!live) trash.push(entry);
+    else if (parts(live.rec)[1] !== parts(entry.payload)[1])
+      addCopy(entry.payload.id, entry.payload, live.place);
   }
 
   // A section or group that stays deleted keeps, in its trash entry, what the other side changed
@@ -324,9 +349,10 @@ export function mergeNotebooks({
   const live = liveIds(tree);
   const finalTrash = [];
   for (const entry of [...trash, ...extraEntries]) {
-    const e = editedEntries.get(entry) ?? entry;
-    if (isLive(e, live)) continue;
-    finalTrash.push(editedEntries.has(entry) ? withoutLiveNotes(e, live) : e);
+    if (dropped.has(entry)) continue;
+    finalTrash.push(
+      editedEntries.has(entry) ? withoutLiveNotes(editedEntries.get(entry), live) : entry,
+    );
   }
   finalTrash.sort((a, b) => entryTime(b) - entryTime(a));
   return { sections: tree, trash: finalTrash, report };
@@ -392,14 +418,6 @@ function liveIds(tree) {
     for (const n of s.items ?? []) live.notes.add(n.id);
   }
   return live;
-}
-
-/** An entry whose record is in the notes again (restored, or edited after its deletion) goes. */
-function isLive(entry, live) {
-  const id = entry?.payload?.id;
-  if (entry?.type === "section") return live.sections.has(id);
-  if (entry?.type === "group") return live.groups.has(id);
-  return live.notes.has(id);
 }
 
 /** A changed trash entry of a section or group without the notes that live on elsewhere. */
