@@ -7,7 +7,8 @@
 //   poll:   main-thread work and bytes downloaded by one poll while the row is unchanged;
 //   merge:  device B edits a note offline while device A edits another; B comes online and
 //           syncs: wall time, B's main-thread time, and whether both edits survive.
-// Usage: node bench/ui/sync-bench.js [--notes N] [--runs N]
+// Usage: node bench/ui/sync-bench.js [--notes N] [--runs N] [--ui DIR]
+//   --ui DIR serves another built application tree (an earlier build, for a before/after).
 import { availableParallelism, loadavg } from "node:os";
 import { launchBrowser } from "../../tests/support/browser.js";
 import { startServer } from "../../tests/support/server.js";
@@ -21,6 +22,7 @@ const option = (name, fallback) => {
 };
 const NOTES = option("--notes", 10000);
 const RUNS = option("--runs", 5);
+const UI = args.includes("--ui") ? args[args.indexOf("--ui") + 1] : undefined;
 
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
@@ -50,7 +52,7 @@ console.log(
   `notebook: ${NOTES} notes, ${(notebookText.length / 1e6).toFixed(1)} MB of JSON; machine load ${loadavg()[0].toFixed(1)} on ${availableParallelism()} cores`,
 );
 
-const server = await startServer();
+const server = await startServer(UI ? { ui: UI } : {});
 const browser = await launchBrowser();
 try {
   const context = await browser.newContext();

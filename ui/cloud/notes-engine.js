@@ -72,6 +72,7 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
       updates: new Map(),
       nextUpdate: 1,
       full: Promise.resolve(),
+      beginFull: () => {},
       queue: Promise.resolve(),
       writer: null,
     };
@@ -112,11 +113,15 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
     st.storedBase = start.base ?? null;
     if (start.layout === "records" && Array.isArray(start.index.sections)) {
       st.start = start;
-      st.full = (async () => {
+      // Every note is read once something needs them, or once the first section went to the
+      // page: reading them all first would hold that section back.
+      let begin;
+      st.beginFull = () => begin();
+      st.full = new Promise((resolve) => (begin = resolve)).then(async () => {
         const notes = await store.readAllNotes(ns);
         setLoaded(st, store.valueOf(start, notes), start);
         if (start.leftover) await store.dropSingleRecord(ns).catch(() => {});
-      })();
+      });
       st.full.catch((e) => console.warn("[load] notlar okunamadi:", e?.message ?? e));
     } else if (start.layout === "records") {
       setLoaded(st, start.index.whole, start);
@@ -150,6 +155,11 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
     if (!states.has(ns)) states.set(ns, load(ns, meta));
     return states.get(ns);
   }
+  /** Settles once every note of the account is in memory. */
+  const whole = (st) => {
+    st.beginFull();
+    return st.full;
+  };
   const serial = (st, work) => {
     const run = st.queue.then(work);
     st.queue = run.catch(() => {});
@@ -265,7 +275,7 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
   }
 
   async function storeChange(st, key, change) {
-    await st.full;
+    await whole(st);
     st.received += 1;
     const pageNew = key === "sections" ? applyChange(st.page.sections, change) : change.whole;
     if (pageNew === null && !("whole" in change)) return { ok: false, needWhole: true };
@@ -371,6 +381,7 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
         setValue(st, k, theirs[k]);
         st.lastPushed.delete(k);
         agreeOn(st, k, theirs[k], seen[k]);
+        out.rows[k] = { ...seen[k], adopted: true };
       }
       return { toPush };
     }
@@ -408,7 +419,7 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
    * another device takes it in, merges, and pushes the merge. `dirty` is the page's pending marks.
    */
   async function sync(st, { auth, dirty = {}, push = [], check = false }) {
-    await st.full;
+    await whole(st);
     const out = { rows: {}, skipped: [], log: [] };
     const finish = (extra = {}) => {
       for (const k of NOTES_KEYS)
@@ -431,7 +442,8 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
           const taken = await takeRemote(st, auth, dirty, out);
           if (taken.error) return finish({ error: taken.error, status: taken.status });
           for (const k of taken.toPush) wanted.add(k);
-          await persist(st).catch(() => {});
+          // Taken from the backend: stored on the device without holding the answer back.
+          persist(st).catch(() => {});
         }
         mustCheck = false;
       }
@@ -444,7 +456,7 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
           break;
         }
         if (result.error) {
-          await persist(st).catch(() => {});
+          persist(st).catch(() => {});
           return finish({
             error: result.error,
             status: result.status,
@@ -456,7 +468,7 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
         wanted.delete(k);
       }
       if (!conflict) {
-        await persist(st).catch(() => {});
+        persist(st).catch(() => {});
         return finish();
       }
       mustCheck = true;
@@ -504,10 +516,10 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
         const sections = [...heads];
         if (first >= 0 && typeof keys[first] === "string")
           sections[first] = await store.sectionWithNotes(ns, st.start, keys[first]);
-        st.opened = st.full.then(() => st.loaded);
+        st.opened = whole(st).then(() => st.loaded);
         return { found: true, sections, first };
       }
-      await st.full;
+      await whole(st);
       st.page.sections = st.values.sections;
       st.opened = Promise.resolve(st.values.sections);
       if (!isListValue(st.values.sections))
@@ -543,7 +555,7 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
     /** The stored value of `key`; the trash handed to the page becomes its version. */
     async value({ ns, key, meta }) {
       const st = await stateFor(ns, meta);
-      await st.full;
+      await whole(st);
       if (key === "trash") {
         st.page.trash = st.values.trash;
         st.pageTrash = undefined;
@@ -553,7 +565,7 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
     async takeUpdate({ ns, meta }) {
       const st = await stateFor(ns, meta);
       return serial(st, async () => {
-        await st.full;
+        await whole(st);
         return updateFor(st);
       });
     },
