@@ -31,7 +31,7 @@ import { createVault } from "./vault.js";
  * client and the row uploads; upload: optional, the sender of the row uploads alone (`send` of
  * rows.js; off the main thread in a browser); schedule: the timer for the retry after a failed
  * push; keyRange: the IDBKeyRange of the IndexedDB in use; notesChannel: optional, the line to
- * the notes engine (notes/channel.js; the persistence worker in a browser), else an engine on
+ * the notes engine (notes-channel.js; the persistence worker in a browser), else an engine on
  * the page.
  */
 export function createCloud({

@@ -16,7 +16,7 @@ export function createFacade({
     save: (key, value) => sync.save(key, value),
     saveLocal: (key, value) => sync.saveLocal(key, value),
     // The workspace's notes list, handed over and brought up to date by what changed
-    // (notes/notes-client.js).
+    // (notes-client.js).
     openNotes: (options) => notes.openList(options),
     saveNotes: (list) => notes.saveList(list),
     saveNotesLocal: (list) => notes.saveListLocal(list),

@@ -3,7 +3,7 @@ import { CONFLICT_DETAILS } from "./bookkeeping.js";
 import { isNotesKey, isSyncedKey } from "./keys.js";
 import { serializeValue } from "./quick-hash.js";
 
-/** `notes` pushes the notes and the trash (notes/notes-client.js), together. */
+/** `notes` pushes the notes and the trash (notes-client.js), together. */
 export function createFlusher({ scope, book, rows, pusher, notes }) {
   let running = null;
 

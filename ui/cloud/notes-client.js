@@ -1,7 +1,7 @@
 // The notes and the trash as the page reaches them: through the notes engine in the persistence
-// worker (channel.js), with the sync bookkeeping (meta records, pending marks, conflict log) kept
+// worker (notes-channel.js), with the sync bookkeeping (meta records, pending marks, conflict log) kept
 // here in local storage as for every other key. The page's notes list is handed over by what
-// changed (page-tracker.js), and another device's changes come back the same way.
+// changed (notes-tracker.js), and another device's changes come back the same way.
 import { NOTES_KEYS } from "./keys.js";
 import { createPageTracker } from "./notes-tracker.js";
 
@@ -12,20 +12,31 @@ const isGrouped = (section) => section?.structure === "grouped";
  * place: notes the page added meanwhile stay after them.
  */
 function fillSection(target, arrived) {
+  const listOf = (v) => (Array.isArray(v) ? v : []);
   if (isGrouped(arrived) && isGrouped(target)) {
-    for (const group of arrived.groups) {
-      const mine = target.groups.find((g) => g.id === group.id);
-      if (mine) mine.items = [...group.items, ...mine.items];
+    for (const group of listOf(arrived.groups)) {
+      const mine = listOf(target.groups).find((g) => g.id === group.id);
+      if (mine) mine.items = [...listOf(group.items), ...listOf(mine.items)];
       else target.groups.push(group);
     }
     return;
   }
-  const notes = isGrouped(arrived) ? arrived.groups.flatMap((g) => g.items) : arrived.items;
+  const notes = isGrouped(arrived)
+    ? listOf(arrived.groups).flatMap((g) => listOf(g.items))
+    : listOf(arrived.items);
+  if (notes.length === 0) return;
   if (isGrouped(target)) {
-    const first = target.groups[0];
-    if (first) first.items = [...notes, ...first.items];
-    else target.groups.push(...(arrived.groups ?? []));
-  } else target.items = [...notes, ...(target.items ?? [])];
+    const first = listOf(target.groups)[0];
+    if (first) first.items = [...notes, ...listOf(first.items)];
+    else {
+      // Made grouped while its notes were on their way: they form its general group.
+      const at = Date.now();
+      const id = `${target.id}_genel`;
+      target.groups = [
+        { id, name: "Genel", icon: "📁", items: notes, sortOrder: 0, createdAt: at, updatedAt: at },
+      ];
+    }
+  } else target.items = [...notes, ...listOf(target.items)];
 }
 
 /**

@@ -1,4 +1,4 @@
-// The notes and the trash of one account on the device, in the record layout of device-layout.js:
+// The notes and the trash of one account on the device, in the record layout of notes-layout.js:
 // reading the sections and the first section's notes before the rest, writing only the records
 // that changed, and the one-time move from the single record that held the whole notes value.
 import {

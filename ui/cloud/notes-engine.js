@@ -43,6 +43,17 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
   const remote = createRemoteRows(fetch);
   const parts = cachedNoteParts();
   const states = new Map();
+  // Each value's JSON text, made once: values are never changed once made.
+  const texts = new WeakMap();
+  const textOf = (value) => {
+    if (value === null || typeof value !== "object") return JSON.stringify(value);
+    let text = texts.get(value);
+    if (text === undefined) {
+      text = JSON.stringify(value);
+      texts.set(value, text);
+    }
+    return text;
+  };
 
   /** What the page's bookkeeping says of a key: the row version this device last saw. */
   function seenFrom(meta) {
@@ -317,7 +328,12 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
       out.rows[key] = { clean: true };
       return { ok: true };
     }
-    const text = JSON.stringify(value);
+    let text;
+    try {
+      text = textOf(value);
+    } catch {
+      text = undefined;
+    }
     const hash = text === undefined ? undefined : quickHash(text);
     if (hash === undefined) return { error: { message: "value-not-serialisable" } };
     if (st.lastPushed.get(key) === hash) {
@@ -402,7 +418,7 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
     for (const k of NOTES_KEYS) {
       agreeOn(st, k, theirs[k], seen[k]);
       setValue(st, k, merged[k]);
-      if (JSON.stringify(merged[k]) !== JSON.stringify(theirs[k])) toPush.push(k);
+      if (textOf(merged[k]) !== JSON.stringify(theirs[k])) toPush.push(k);
       else {
         st.syncedVersion[k] = st.versions[k];
         out.rows[k] = { ...seen[k], clean: true };

@@ -13,7 +13,7 @@ const rowTime = (row) => {
 /**
  * `isLegacyOwner()` says whether this window's account owns the data of the old desktop
  * version, so that only that account is ever given the old files. The notes and the trash go
- * through `notes` (notes/notes-client.js), which keeps them in the persistence worker.
+ * through `notes` (notes-client.js), which keeps them in the persistence worker.
  */
 export function createSync({
   scope,
