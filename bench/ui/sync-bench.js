@@ -131,22 +131,46 @@ try {
   await page.waitForSelector("#item-editor-view:not([hidden])");
   await page.click("#editor-content");
   await page.keyboard.press("End");
-  await browser.startTracing(page, { categories: ["devtools.timeline"] });
+  await browser.startTracing(page, { categories: ["devtools.timeline", "toplevel"] });
   for (let burst = 0; burst < 6; burst += 1) {
     await page.keyboard.type(" yeni kelimeler", { delay: 40 });
     await page.waitForTimeout(1500);
   }
   const trace = JSON.parse((await browser.stopTracing()).toString());
+  // The page's renderer: the process its frames were committed in.
+  const pagePids = new Set(
+    trace.traceEvents
+      .flatMap((e) =>
+        e.name === "TracingStartedInBrowser"
+          ? (e.args?.data?.frames ?? [])
+          : e.name === "FrameCommittedInBrowser"
+            ? [e.args?.data]
+            : [],
+      )
+      .filter((f) => f?.url?.startsWith(server.url) && f.processId)
+      .map((f) => f.processId),
+  );
   const mainThreads = new Set(
     trace.traceEvents
-      .filter((e) => e.name === "thread_name" && e.args?.name === "CrRendererMain")
+      .filter(
+        (e) =>
+          e.name === "thread_name" &&
+          e.args?.name === "CrRendererMain" &&
+          (pagePids.size === 0 || pagePids.has(e.pid)),
+      )
       .map((e) => `${e.pid}:${e.tid}`),
   );
   const tasks = trace.traceEvents
     .filter((e) => e.name === "RunTask" && e.ph === "X" && mainThreads.has(`${e.pid}:${e.tid}`))
     .map((e) => e.dur / 1000);
   console.log(
-    `typing and autosaving: longest main-thread task ${Math.max(...tasks).toFixed(0)} ms (goal ≤ 50 ms); tasks over 50 ms: ${tasks.filter((t) => t > 50).length}`,
+    `typing and autosaving: longest main-thread task ${Math.max(...tasks).toFixed(0)} ms (goal ≤ 50 ms); tasks over 50 ms: ${tasks.filter((t) => t > 50).length} of ${tasks.length}; the longest: ${[
+      ...tasks,
+    ]
+      .sort((x, y) => y - x)
+      .slice(0, 5)
+      .map((t) => t.toFixed(0))
+      .join(", ")} ms`,
   );
   await page.click("#btn-back-from-editor");
   await page.evaluate(() => window.api.syncNow());
