@@ -241,7 +241,9 @@ export function createNotesClient({
       const untouched = () => list.length === 0 && !tracker.knows(list);
       const unchanged = () => untouched() || tracker.changes(list).change === null;
       if (!unchanged()) {
+        // Handed over like a device-only save: it goes out with the next flush.
         await storeList(list);
+        markPending("sections");
         return { applied: false };
       }
       const update = await call("takeUpdate");

@@ -222,6 +222,48 @@ async function run(seed) {
   return { counts, merges: merges.length, notes: backend.list.flatMap((s) => s.items).length };
 }
 
+test("an idle poll asks for the rows' times only; a poll never puts another device's notes over unsaved ones", async () => {
+  const a = new Workspace("A", bed.device(), null);
+  a.win = openWindow(a.device, bed.server);
+  await signInByCode(a.win, bed.server, `poll-${process.pid}@example.com`);
+  await a.open();
+  const note = (id) => ({ id, title: id, content: "<p>ilk</p>", updatedAt: 1 });
+  a.list.push({ id: "s1", name: "Bölüm", structure: "flat", items: [note("n1"), note("n2")] });
+  await a.persist();
+  const b = new Workspace("B", bed.device(), null);
+  b.win = openWindow(b.device, bed.server);
+  await signInLike(b.win, a.win);
+  await b.open();
+
+  b.device.net.requests.length = 0;
+  await b.poll();
+  const rowRequests = b.device.net.requests.filter((r) => r.url.includes("/rest/v1/kv_store"));
+  assert.ok(rowRequests.length > 0);
+  for (const r of rowRequests) {
+    assert.equal(r.method, "GET");
+    assert.match(r.url, /select=key,updated_at/, "nothing but the times is asked for");
+  }
+
+  Object.assign(a.list[0].items[0], { content: "<p>A</p>", updatedAt: 2 });
+  await a.persist();
+  // B's edit is in its list but not handed over yet (the editor's autosave has not run).
+  Object.assign(b.list[0].items[1], { content: "<p>B</p>", updatedAt: 3 });
+  const contents = (list) => list[0].items.map((n) => n.content);
+  assert.equal((await b.api.refreshNotes()).update, true);
+  assert.equal((await b.api.takeNotesUpdate(b.list)).applied, false, "the unsaved edit goes first");
+  assert.equal(b.api.getPendingSyncCount(), 1, "the edit handed over waits to go out");
+  assert.equal(
+    (await b.api.takeNotesUpdate(b.list, { canApply: () => false })).applied,
+    false,
+    "editing started meanwhile: nothing is replaced",
+  );
+  assert.deepEqual(contents(b.list), ["<p>ilk</p>", "<p>B</p>"]);
+  await b.poll();
+  assert.deepEqual(contents(b.list), ["<p>A</p>", "<p>B</p>"]);
+  await a.poll();
+  assert.deepEqual(contents(a.list), ["<p>A</p>", "<p>B</p>"]);
+});
+
 for (const seed of SEEDS) {
   test(
     `two devices, ${STEPS} random steps (seed ${seed}): the same notes everywhere, no edit lost`,
