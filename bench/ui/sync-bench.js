@@ -150,15 +150,13 @@ try {
       .filter((f) => f?.url?.startsWith(server.url) && f.processId)
       .map((f) => f.processId),
   );
+  const rendererMains = trace.traceEvents.filter(
+    (e) => e.name === "thread_name" && e.args?.name === "CrRendererMain",
+  );
+  const ofPage = rendererMains.filter((e) => pagePids.has(e.pid));
+  // Every renderer when the trace does not say which one is the page's.
   const mainThreads = new Set(
-    trace.traceEvents
-      .filter(
-        (e) =>
-          e.name === "thread_name" &&
-          e.args?.name === "CrRendererMain" &&
-          (pagePids.size === 0 || pagePids.has(e.pid)),
-      )
-      .map((e) => `${e.pid}:${e.tid}`),
+    (ofPage.length > 0 ? ofPage : rendererMains).map((e) => `${e.pid}:${e.tid}`),
   );
   const tasks = trace.traceEvents
     .filter((e) => e.name === "RunTask" && e.ph === "X" && mainThreads.has(`${e.pid}:${e.tid}`))
