@@ -89,6 +89,7 @@ import {
   migrateLegacyIfNeeded,
   notesState,
   onActiveSectionChanged,
+  whenNotesComplete,
 } from "./app/state/notes.js";
 import { applySettings, loadSettings, setSetting, settings } from "./app/state/settings.js";
 import { bindStatsWindow, openStats, prepareStatistics } from "./app/statistics/stats-window.js";
@@ -272,6 +273,7 @@ function startWorkspace() {
     renderEmptyState: () => renderEmptyState(doc),
     renderSidebar,
     openFirstSection,
+    whenNotesComplete,
     setups: [
       () => setupSyncIndicator(win),
       () => setupAccountMenu(doc),

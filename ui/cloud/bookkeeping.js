@@ -8,6 +8,7 @@ export const CONFLICT_DETAILS = {
   "local-newer": "yerel surum buluta gonderiliyor",
   "local-dirty": "yerel bekleyen degisiklik korundu",
   "cloud-newer": "bulut surumu yerele yazildi",
+  merged: "iki cihazin degisiklikleri birlestirildi",
 };
 
 const parseJson = (text) => {

@@ -1,5 +1,6 @@
 // Puts the local store, the sync facade and the account vault together for one page load.
 // Everything the browser provides comes in as an argument, so the whole of it runs in node too.
+import { uid as newId } from "../app/rules/text.js";
 import { createActiveAccount } from "./active-account.js";
 import { createAuthFacade } from "./auth-facade.js";
 import { createAuthStorage } from "./auth-storage.js";
@@ -12,11 +13,14 @@ import { LAST_UID_KEY } from "./keys.js";
 import { migrateLegacyLocalData, settleLegacyOwner } from "./legacy-migration.js";
 import { migrateLegacyAuthToken } from "./legacy-session.js";
 import { createLocalStorage } from "./local-storage.js";
+import { inPageChannel } from "./notes-channel.js";
+import { createNotesClient } from "./notes-client.js";
+import { createNotesEngine } from "./notes-engine.js";
 import { createPusher } from "./push.js";
 import { createRows, sendWithFetch } from "./rows.js";
 import { createScope } from "./scope.js";
 import { createShares } from "./shares.js";
-import { createSync } from "./sync.js";
+import { SAVE_RETRY_MS, createSync } from "./sync.js";
 import { createVault } from "./vault.js";
 
 /**
@@ -27,7 +31,9 @@ import { createVault } from "./vault.js";
  * listenStorage(handler): other windows' local-storage changes; fetch: optional, for the backend
  * client and the row uploads; upload: optional, the sender of the row uploads alone (`send` of
  * rows.js; off the main thread in a browser); schedule: the timer for the retry after a failed
- * push.
+ * push; keyRange: the IDBKeyRange of the IndexedDB in use; notesChannel: optional, the line to
+ * the notes engine (notes-channel.js; the persistence worker in a browser), else an engine on
+ * the page.
  */
 export function createCloud({
   config,
@@ -44,10 +50,12 @@ export function createCloud({
   fetch,
   upload,
   schedule = (fn, ms) => setTimeout(fn, ms),
+  keyRange = globalThis.IDBKeyRange,
+  notesChannel,
 }) {
   const ls = createLocalStorage(getStorage);
   const active = createActiveAccount();
-  const device = createDeviceStore(getIndexedDB);
+  const device = createDeviceStore(getIndexedDB, keyRange);
   const scope = createScope({ device, getUid: active.get });
   const book = createBookkeeping(ls, active.get);
   let flush = null;
@@ -75,13 +83,27 @@ export function createCloud({
   const send = upload ?? (fetch ? sendWithFetch(fetch) : undefined);
   const rows = createRows({ client, getUid: active.get, config, send });
   const pusher = createPusher({ rows, book, scope, onTooLarge });
-  flush = createFlusher({ scope, book, rows, pusher });
+  const notes = createNotesClient({
+    channel:
+      notesChannel ??
+      inPageChannel(
+        createNotesEngine({ device, fetch: fetch ?? ((...a) => globalThis.fetch(...a)), newId }),
+      ),
+    scope,
+    book,
+    getUid: active.get,
+    auth: () => rows.auth(),
+    onPending: () => schedule(() => flush.syncDirtyKeys(), SAVE_RETRY_MS),
+    onTooLarge,
+  });
+  flush = createFlusher({ scope, book, rows, pusher, notes });
   const isLegacyOwner = () => {
     const current = active.get();
     return !!current && settleLegacyOwner(ls, lastUidAtStart, current) === current;
   };
   const sync = createSync({
     scope,
+    notes,
     book,
     rows,
     pusher,
@@ -94,7 +116,7 @@ export function createCloud({
     schedule,
   });
   const shares = createShares({ client, getUid: active.get });
-  const api = createFacade({ sync, flush, book, vault, active, native, hostCommands, shares });
+  const api = createFacade({ sync, notes, flush, book, vault, active, native, hostCommands, shares });
   const veloraAuth = createAuthFacade({
     client,
     vault,

@@ -11,8 +11,11 @@ const settle = (request) =>
     request.onerror = () => reject(request.error ?? new Error("IndexedDB request failed"));
   });
 
-/** `getFactory` returns the IDBFactory (may throw or give nothing when unavailable). */
-export function createDeviceStore(getFactory) {
+/**
+ * `getFactory` returns the IDBFactory (may throw or give nothing when unavailable); `keyRange` is
+ * the IDBKeyRange of the same implementation.
+ */
+export function createDeviceStore(getFactory, keyRange = globalThis.IDBKeyRange) {
   // One connection is kept for the page; a failed open is retried by the next operation.
   let opening = null;
 
@@ -77,7 +80,44 @@ export function createDeviceStore(getFactory) {
     });
   }
 
+  /** Runs `work(store)` in one transaction; settles when the transaction has completed. */
+  async function batch(mode, work) {
+    const db = await open();
+    const tx = db.transaction(STORE, mode);
+    const done = new Promise((resolve, reject) => {
+      tx.oncomplete = resolve;
+      tx.onabort = tx.onerror = () => reject(tx.error ?? new Error("IndexedDB transaction failed"));
+    });
+    const result = work(tx.objectStore(STORE));
+    await done;
+    return result;
+  }
+
   return {
+    /** Values of several keys (null for a missing one), read together; rejects on failure. */
+    async rawGetMany(storageKeys) {
+      const requests = await batch("readonly", (store) => storageKeys.map((k) => store.get(k)));
+      return requests.map((r) => r.result ?? null);
+    },
+    /** { keys, values } of every entry whose key begins with `prefix`; rejects on failure. */
+    async rawRange(prefix) {
+      const range = keyRange.bound(prefix, `${prefix}\uffff`);
+      const [keys, values] = await batch("readonly", (store) => [
+        store.getAllKeys(range),
+        store.getAll(range),
+      ]);
+      return { keys: keys.result, values: values.result };
+    },
+    /**
+     * Puts ([key, value] pairs) and deletes (keys) in one transaction: all of them are stored, or
+     * none (the returned promise then rejects).
+     */
+    async rawWrite(puts, deletes = []) {
+      await batch("readwrite", (store) => {
+        for (const key of deletes) store.delete(key);
+        for (const [key, value] of puts) store.put(value, key);
+      });
+    },
     async rawLocalGet(storageKey) {
       try {
         const value = await run("readonly", (store) => store.get(storageKey));

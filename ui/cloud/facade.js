@@ -3,6 +3,7 @@
 
 export function createFacade({
   sync,
+  notes,
   flush,
   book,
   vault,
@@ -15,6 +16,13 @@ export function createFacade({
     load: (key) => sync.load(key),
     save: (key, value) => sync.save(key, value),
     saveLocal: (key, value) => sync.saveLocal(key, value),
+    // The workspace's notes list, handed over and brought up to date by what changed
+    // (notes-client.js).
+    openNotes: (options) => notes.openList(options),
+    saveNotes: (list) => notes.saveList(list),
+    saveNotesLocal: (list) => notes.saveListLocal(list),
+    refreshNotes: () => notes.refresh(),
+    takeNotesUpdate: (list, options) => notes.takeUpdate(list, options),
     // Images stay inline in the note content.
     saveImage: async (dataUrl) => ({ ok: true, dataUrl }),
     getPendingSyncCount: () => book.getDirtyKeys().length,

@@ -1,9 +1,10 @@
 // The flush: pushes every pending key in the order it was first marked. One runs at a time.
 import { CONFLICT_DETAILS } from "./bookkeeping.js";
-import { isSyncedKey } from "./keys.js";
+import { isNotesKey, isSyncedKey } from "./keys.js";
 import { serializeValue } from "./quick-hash.js";
 
-export function createFlusher({ scope, book, rows, pusher }) {
+/** `notes` pushes the notes and the trash (notes-client.js), together. */
+export function createFlusher({ scope, book, rows, pusher, notes }) {
   let running = null;
 
   async function pushKey(key) {
@@ -34,16 +35,30 @@ export function createFlusher({ scope, book, rows, pusher }) {
     return result;
   }
 
+  async function pushNotes(keys) {
+    const pending = keys.filter(isNotesKey);
+    const result = await notes.flush(pending);
+    if (result.ok) console.log(`[sync] ${pending.join(", ")} buluta gonderildi`);
+    else
+      console.warn(
+        `[sync] ${pending.join(", ")} basarisiz: ${result.error?.message ?? result.error}`,
+      );
+    return result;
+  }
+
   async function run() {
     const keys = book.getDirtyKeys();
     if (keys.length === 0) return;
     console.log(`[sync] ${keys.length} bekleyen kayit senkronize ediliyor...`);
+    let notesDone = false;
     for (const key of keys) {
       if (!isSyncedKey(key)) {
         book.markClean(key);
         continue;
       }
-      const result = await pushKey(key);
+      if (isNotesKey(key) && notesDone) continue;
+      const result = isNotesKey(key) ? await pushNotes(keys) : await pushKey(key);
+      notesDone ||= isNotesKey(key);
       // A failed push holds back every later key, except a value refused for its size: that one
       // would fail the same way forever.
       if (!result.ok && !result.tooLarge) return;

@@ -1,7 +1,11 @@
 // Starts the storage facade, sync and account vault for this page and publishes `api`,
 // `veloraAuth` and `supa` on the window.
+import { uid } from "../app/rules/text.js";
 import { createCloud } from "./cloud.js";
+import { createDeviceStore } from "./device-store.js";
 import { installFlushTriggers, scheduleFirstFlush } from "./flush-triggers.js";
+import { inPageChannel, workerChannel } from "./notes-channel.js";
+import { createNotesEngine } from "./notes-engine.js";
 import { sendWithFetch } from "./rows.js";
 import { createWorkerSender } from "./worker-sender.js";
 
@@ -33,6 +37,18 @@ export function startCloud(win = window, { hostCommands } = {}) {
     win,
     isOnline,
     reload: () => win.location.reload(),
+    notesChannel: workerChannel({
+      makeWorker: () =>
+        new win.Worker(new URL("./persist-worker.js", import.meta.url), { type: "module" }),
+      fallback: () =>
+        inPageChannel(
+          createNotesEngine({
+            device: createDeviceStore(() => win.indexedDB, win.IDBKeyRange),
+            fetch: (...args) => win.fetch(...args),
+            newId: uid,
+          }),
+        ),
+    }),
     upload: createWorkerSender({
       makeWorker: () => new win.Worker(new URL("./upload-worker.js", import.meta.url)),
       fallback: sendWithFetch((url, init) => win.fetch(url, init)),

@@ -8,6 +8,14 @@ export const DEVICE_ONLY_KEYS = new Set(["settings"]);
 
 export const isSyncedKey = (key) => !DEVICE_ONLY_KEYS.has(key);
 
+/**
+ * The notes and the trash: kept by the persistence worker and merged with other devices' changes
+ * together, in this order when pushed (a deletion's trash entry goes out before the notes lose
+ * the record).
+ */
+export const NOTES_KEYS = ["trash", "sections"];
+export const isNotesKey = (key) => NOTES_KEYS.includes(key);
+
 const scopeId = (uid) => uid || ANON;
 
 export const namespacePrefixFor = (uid) => `u/${scopeId(uid)}/`;

@@ -53,6 +53,20 @@ export function createRows({
   const accountSession = createAccountSession({ client, getUid });
 
   return {
+    /**
+     * What a request of this window's account carries, for requests made elsewhere (the
+     * persistence worker): { url, apikey, authorization, uid }, or { error } without such a session.
+     */
+    async auth() {
+      const s = await accountSession();
+      if (s.error) return s;
+      return {
+        url: config.supabaseUrl,
+        apikey: config.supabaseKey,
+        authorization: s.auth,
+        uid: s.uid,
+      };
+    },
     /** { row } with `value` and `updated_at`, { row: null } when there is none, or { error }. */
     async read(key) {
       const s = await accountSession();

@@ -1,6 +1,6 @@
 // Loading and saving values: the device copy first, the backend row when it can be reached.
 import { CONFLICT_DETAILS } from "./bookkeeping.js";
-import { META_PREFIX, conflictsKeyFor, dirtyKeyFor, isSyncedKey } from "./keys.js";
+import { META_PREFIX, conflictsKeyFor, dirtyKeyFor, isNotesKey, isSyncedKey } from "./keys.js";
 import { serializeValue } from "./quick-hash.js";
 
 export const SAVE_RETRY_MS = 3000;
@@ -12,10 +12,12 @@ const rowTime = (row) => {
 
 /**
  * `isLegacyOwner()` says whether this window's account owns the data of the old desktop
- * version, so that only that account is ever given the old files.
+ * version, so that only that account is ever given the old files. The notes and the trash go
+ * through `notes` (notes-client.js), which keeps them in the persistence worker.
  */
 export function createSync({
   scope,
+  notes,
   book,
   rows,
   pusher,
@@ -36,8 +38,11 @@ export function createSync({
       const value = await native.loadLegacy(key);
       if (value == null) return null;
       console.log(`[migrate] ${key} yerel dosya -> IndexedDB`);
-      await scope.localSet(key, value);
-      touchLocal(key);
+      if (isNotesKey(key)) await notes.saveLocal(key, value);
+      else {
+        await scope.localSet(key, value);
+        touchLocal(key);
+      }
       book.markDirty(key);
       flush.syncDirtyKeys();
       return value;
@@ -94,6 +99,7 @@ export function createSync({
 
   async function load(key) {
     if (!isSyncedKey(key)) return scope.localGet(key);
+    if (isNotesKey(key)) return (await notes.load(key)) ?? loadLegacyFromHost(key);
     const { row, error } = await rows.read(key);
     if (error) console.log(`[load] bulut erisilemedi, yerel kullaniliyor: ${key}`);
     else if (row && row.value != null) return adoptRow(key, row);
@@ -103,6 +109,7 @@ export function createSync({
   }
 
   async function save(key, value) {
+    if (isNotesKey(key)) return notes.save(key, value);
     const mark = await scope.localSet(key, value);
     touchLocal(key);
     if (!isSyncedKey(key)) return { ok: true };
@@ -123,6 +130,7 @@ export function createSync({
   }
 
   async function saveLocal(key, value) {
+    if (isNotesKey(key)) return notes.saveLocal(key, value);
     await scope.localSet(key, value);
     touchLocal(key);
     if (isSyncedKey(key) && getUid()) book.markDirty(key);
@@ -143,6 +151,7 @@ export function createSync({
       ls.lsRemove(dirtyKeyFor(uid));
       ls.lsRemove(conflictsKeyFor(uid));
       pusher.lastPushed.clear();
+      await notes.forget();
       return { ok: true };
     } catch {
       return { ok: false };

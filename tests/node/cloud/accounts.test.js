@@ -1,7 +1,7 @@
 // Two accounts on one device with the real client: add, switch, remove, sign out, come back.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { cloudTestbed, openWindow, signInByCode } from "./support/cloud-window.js";
+import { cloudTestbed, openWindow, signInByCode, storedValue } from "./support/cloud-window.js";
 
 const bed = cloudTestbed();
 const d = bed.device();
@@ -46,7 +46,7 @@ test("two accounts are kept apart through switch, removal and sign-out", async (
   assert.equal(await signedOut.veloraAuth.isLoggedIn(), false);
   assert.deepEqual(signedOut.veloraAuth.listAccounts(), []);
   assert.deepEqual(
-    await signedOut.device.rawLocalGet(`u/${uidA}/sections`),
+    await storedValue(signedOut, "sections", uidA),
     { sections: ["A"] },
     "notes stay on the device",
   );

@@ -2,7 +2,14 @@
 // official client, with the in-memory IndexedDB and local storage of test devices.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { cloudTestbed, openWindow, signInByCode, signInLike } from "./support/cloud-window.js";
+import {
+  cloudTestbed,
+  openWindow,
+  signInByCode,
+  signInLike,
+  storedValue,
+} from "./support/cloud-window.js";
+import { isRowWrite } from "./support/network.js";
 
 const bed = cloudTestbed();
 
@@ -53,7 +60,7 @@ test("a saved value reaches another device; an unchanged value is not sent again
     synced: true,
     skipped: true,
   });
-  assert.equal(d1.net.upserts().length, 1);
+  assert.equal(d1.net.writes().length, 1);
   assert.equal(w1.api.getPendingSyncCount(), 0);
 
   const { win: w2 } = await secondDevice(w1);
@@ -64,25 +71,32 @@ test("a saved value reaches another device; an unchanged value is not sent again
     "updated_at is kept to the ms",
   );
   assert.deepEqual(
-    await w2.scope.localGet("sections"),
+    await storedValue(w2, "sections"),
     value,
     "the backend value is on the second device now",
   );
   assert.deepEqual(w2.api.getConflicts(), []);
 });
 
-test("a value changed in place after a push is sent again, as the row record's JSON", async () => {
+test("a value changed in place after a push is sent again, over the row version it last saw", async () => {
   const { device: d, win } = await signedInWindow();
   const value = {
     sections: [{ id: "s0", name: "Genel", items: [{ id: "i0", content: "<p>a</p>" }] }],
   };
   assert.deepEqual(await win.api.save("sections", value), { ok: true, synced: true });
+  const firstStamp = new Date(meta(win, "sections").cloudUpdatedAt).toISOString();
   value.sections[0].items[0].content += "<p>düzenleme</p>";
   assert.deepEqual(await win.api.save("sections", value), { ok: true, synced: true });
-  const sent = d.net.upserts().map((r) => JSON.parse(r.body));
-  assert.equal(sent.length, 2);
-  assert.deepEqual(sent[1].value, value);
-  assert.deepEqual(Object.keys(sent[1]), ["user_id", "key", "value", "updated_at"]);
+  const [insert, update, ...more] = d.net.writes();
+  assert.equal(more.length, 0);
+  assert.equal(insert.method, "POST", "no row yet: a new row");
+  assert.deepEqual(Object.keys(JSON.parse(insert.body)), ["user_id", "key", "value", "updated_at"]);
+  assert.equal(update.method, "PATCH");
+  assert.ok(
+    update.url.includes(`updated_at=eq.${encodeURIComponent(firstStamp)}`),
+    "only over the row version written before",
+  );
+  assert.deepEqual(JSON.parse(update.body).value, value);
   const { win: other } = await secondDevice(win);
   assert.deepEqual(await other.api.load("sections"), value);
 });
@@ -95,11 +109,11 @@ test("a value saved while signed out stays local and is never pushed", async () 
     synced: false,
     noUser: true,
   });
-  assert.deepEqual(await win.scope.localGet("sections"), notes());
+  assert.deepEqual(await storedValue(win, "sections"), notes());
   assert.equal(d.storage.getItem("velora_dirty_keys:anon"), null);
   await signInByCode(win, bed.server, newEmail());
   await win.api.syncNow();
-  assert.equal(d.net.upserts().length, 0);
+  assert.equal(d.net.writes().length, 0);
   const { win: other } = await secondDevice(win);
   assert.equal(await other.api.load("sections"), null);
 });
@@ -111,7 +125,7 @@ test("settings stay on the device", async () => {
   win.book.setDirtyKeys(["settings"]);
   await win.api.syncNow();
   assert.equal(win.api.getPendingSyncCount(), 0);
-  assert.equal(d.net.upserts().length, 0);
+  assert.equal(d.net.writes().length, 0);
   assert.deepEqual(await win.api.saveLocal("settings", { theme: "dark" }), {
     ok: true,
     local: true,
@@ -152,38 +166,37 @@ test("one flush at a time: a second call gets the running one", async () => {
   assert.notEqual(win.api.syncNow(), first);
 });
 
-test("a pending local value wins over a newer row: kept by load, pushed by the flush", async () => {
-  for (const [order, direction] of [
-    ["local change after the other device's push", "local-newer"],
-    ["local change before the other device's push", "local-dirty"],
-  ]) {
+const noteRecord = (id, content, updatedAt) => ({ id, title: id, content, updatedAt });
+const twoNotes = (first, second) => ({
+  sections: [
+    {
+      id: "s0",
+      name: "Genel",
+      structure: "flat",
+      items: [noteRecord("n1", first[0], first[1]), noteRecord("n2", second[0], second[1])],
+    },
+  ],
+});
+
+test("a change pending here and another device's change are merged, not overwritten", async () => {
+  for (const path of ["load, then flush", "flush"]) {
     const { win: w1 } = await signedInWindow();
-    await w1.api.save("sections", notes("v1"));
+    await w1.api.save("sections", twoNotes(["a", 1], ["b", 1]));
     const { win: w2 } = await secondDevice(w1);
     await w2.api.load("sections");
-    if (direction === "local-dirty") await w1.api.saveLocal("sections", notes("mine"));
-    await new Promise((r) => setTimeout(r, 5));
-    await w2.api.save("sections", notes("theirs"));
-    if (direction === "local-newer") {
-      await new Promise((r) => setTimeout(r, 5));
-      await w1.api.saveLocal("sections", notes("mine"));
-    }
-    const metaBefore = meta(w1, "sections");
-    assert.deepEqual(await w1.api.load("sections"), notes("mine"), order);
-    assert.deepEqual(meta(w1, "sections"), metaBefore, "the meta record is untouched");
+    await w1.api.saveLocal("sections", twoNotes(["mine", 2], ["b", 1]));
+    await w2.api.save("sections", twoNotes(["a", 1], ["theirs", 3]));
+    const both = twoNotes(["mine", 2], ["theirs", 3]);
+    if (path === "load, then flush") assert.deepEqual(await w1.api.load("sections"), both, path);
+    await w1.api.syncNow();
+    assert.equal(w1.api.getPendingSyncCount(), 0, path);
     assert.deepEqual(
       w1.api.getConflicts().map((c) => [c.key, c.direction]),
-      [["sections", direction]],
-      order,
+      [["sections", "merged"]],
+      path,
     );
-
-    await w1.api.syncNow();
-    const [, wins] = w1.api.getConflicts();
-    assert.deepEqual(
-      [wins.direction, wins.detail],
-      ["local-wins", "baska cihazdan gelen surum ezildi"],
-    );
-    assert.deepEqual(await w2.api.load("sections"), notes("mine"), order);
+    assert.match(w1.api.getConflicts()[0].detail, /^iki cihazin degisiklikleri birlestirildi/);
+    assert.deepEqual(await w2.api.load("sections"), both, path);
     const [seen] = w2.api.getConflicts();
     assert.deepEqual([seen.direction, seen.detail], ["cloud-newer", "bulut surumu yerele yazildi"]);
   }
@@ -191,18 +204,18 @@ test("a pending local value wins over a newer row: kept by load, pushed by the f
 
 test("a clean key is replaced only when the row changed", async () => {
   const { win: w1 } = await signedInWindow();
-  await w1.api.save("trash", [{ id: "a" }]);
+  await w1.api.save("courses", [{ id: "a" }]);
   // The device copy differs, but the row is the one this device last wrote: nothing is rewritten.
-  await w1.device.rawLocalSet(w1.scope.nsKey("trash"), [{ id: "device" }]);
-  assert.deepEqual(await w1.api.load("trash"), [{ id: "a" }]);
-  assert.deepEqual(await w1.scope.localGet("trash"), [{ id: "device" }]);
+  await w1.device.rawLocalSet(w1.scope.nsKey("courses"), [{ id: "device" }]);
+  assert.deepEqual(await w1.api.load("courses"), [{ id: "a" }]);
+  assert.deepEqual(await w1.scope.localGet("courses"), [{ id: "device" }]);
   assert.deepEqual(w1.api.getConflicts(), []);
 
   const { win: w2 } = await secondDevice(w1);
-  await w2.api.save("trash", [{ id: "b" }]);
-  assert.deepEqual(await w1.api.load("trash"), [{ id: "b" }]);
-  assert.deepEqual(await w1.scope.localGet("trash"), [{ id: "b" }]);
-  assert.equal(meta(w1, "trash").cloudUpdatedAt, meta(w2, "trash").cloudUpdatedAt);
+  await w2.api.save("courses", [{ id: "b" }]);
+  assert.deepEqual(await w1.api.load("courses"), [{ id: "b" }]);
+  assert.deepEqual(await w1.scope.localGet("courses"), [{ id: "b" }]);
+  assert.equal(meta(w1, "courses").cloudUpdatedAt, meta(w2, "courses").cloudUpdatedAt);
   assert.equal(w1.api.getConflicts()[0].direction, "cloud-newer");
   assert.equal(w1.api.clearConflicts().ok, true);
   assert.deepEqual(w1.api.getConflicts(), []);
@@ -224,7 +237,7 @@ test("a value saved while an earlier push of the key is on its way stays pending
   const release = d.net.hold();
   const first = win.api.save("sections", notes("first"));
   await new Promise((r) => setTimeout(r, 20));
-  d.net.failWhen = (r) => r.method === "POST" && r.body.includes("second");
+  d.net.failWhen = (r) => isRowWrite(r) && r.body.includes("second");
   const second = win.api.save("sections", notes("second"));
   await new Promise((r) => setTimeout(r, 20));
   release();
@@ -245,7 +258,7 @@ test("clearing the local cache touches only the active account's namespace", asy
   d.storage.setItem("velora_dirty_keys:someone", '["sections"]');
   win.book.logConflict("sections", "local-dirty", "");
   assert.deepEqual(await win.api.clearLocalCache(), { ok: true });
-  assert.equal(await win.scope.localGet("sections"), null);
+  assert.equal(await storedValue(win, "sections"), null);
   assert.equal(d.storage.getItem(`velora_meta_u/${uid}/sections`), null);
   assert.equal(d.storage.getItem(`velora_dirty_keys:${uid}`), null);
   assert.equal(d.storage.getItem(`velora_conflicts:${uid}`), null);

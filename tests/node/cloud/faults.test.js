@@ -3,7 +3,13 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { startServer } from "../../support/server.js";
-import { cloudTestbed, openWindow, signInByCode, signInLike } from "./support/cloud-window.js";
+import {
+  cloudTestbed,
+  openWindow,
+  signInByCode,
+  signInLike,
+  storedValue,
+} from "./support/cloud-window.js";
 
 const bed = cloudTestbed();
 
@@ -70,7 +76,7 @@ test("the old desktop data is asked for only by the account that owns it", async
   assert.deepEqual(await first.api.load("sections"), notes("eski"));
   assert.deepEqual(asked, ["sections"]);
   assert.equal(d.storage.getItem("velora_legacy_owner"), owner);
-  assert.deepEqual(await first.scope.localGet("sections"), notes("eski"));
+  assert.deepEqual(await storedValue(first, "sections"), notes("eski"));
   await first.api.syncNow();
   assert.deepEqual(first.book.getDirtyKeys(), [], "the adopted value was pushed");
 
@@ -90,7 +96,7 @@ test("a value too large for the backend is reported once per value and does not 
     const win = openWindow(d, small);
     await signInByCode(win, small, newEmail());
     const big = (tag) => ({ sections: [{ id: "s", content: tag + "x".repeat(100_000) }] });
-    const bigUploads = () => d.net.upserts().filter((r) => r.body.length > 100_000).length;
+    const bigUploads = () => d.net.writes().filter((r) => r.body.length > 100_000).length;
 
     await win.api.saveLocal("sections", big("a"));
     await win.api.saveLocal("trash", [{ id: "t" }]);
@@ -113,7 +119,7 @@ test("a value too large for the backend is reported once per value and does not 
       pending: true,
     });
     assert.deepEqual(win.page.tooLarge, ["sections", "sections"], "a new value is reported again");
-    assert.deepEqual(await win.scope.localGet("sections"), big("b"), "the device copy stands");
+    assert.deepEqual(await storedValue(win, "sections"), big("b"), "the device copy stands");
 
     assert.deepEqual(await win.api.save("sections", notes("small again")), {
       ok: true,

@@ -13,7 +13,8 @@ const GUIDE_WAIT_LIMIT_MS = 120000;
  * @param {object} s
  *   isLoggedIn, startMemorySaver, ensureUserScopedCache, loadSettings, applySettings, loadNotes,
  *   rememberSignature, renderEmptyState, setups (list, in order), wireRemainingButtons,
- *   onPageHide(listener); optional: renderSidebar, openFirstSection, loadTrash,
+ *   onPageHide(listener); optional: renderSidebar, openFirstSection, whenNotesComplete (the
+ *   first section shows before every section's notes are in), loadTrash,
  *   startAutoBackup, startGuide, whenGuideClosed(run), offerLegacyBackup, flushPendingEdit.
  * @returns {Promise<boolean>} whether the workspace started for a signed-in account.
  */
@@ -31,10 +32,11 @@ export async function runStartSequence(s) {
   await s.loadSettings();
   s.applySettings();
   await s.loadNotes();
-  s.rememberSignature();
   s.renderSidebar?.();
   s.renderEmptyState();
   s.openFirstSection?.();
+  await s.whenNotesComplete?.();
+  s.rememberSignature();
   for (const setup of s.setups) setup();
   await s.loadTrash?.();
   s.wireRemainingButtons();

@@ -95,7 +95,9 @@ async function writeSections(api) {
   for (const before of persistHooks.before) before();
   notesState.hasStoredList = true;
   try {
-    await api.save("sections", { sections: notesState.sections });
+    // The facade hands over only what changed since the last write; the whole value is kept and
+    // uploaded off the page's thread.
+    await api.saveNotes(notesState.sections);
   } finally {
     for (const after of persistHooks.after) after();
   }
@@ -119,16 +121,44 @@ export function persistSections(api = globalThis.api) {
  */
 export async function persistSectionsLocal(api = globalThis.api) {
   if (!notesState.hasStoredList) return;
-  await api.saveLocal("sections", { sections: notesState.sections });
+  await api.saveNotesLocal(notesState.sections);
 }
 
+// Settles once every section's notes are in the list (see `migrateLegacyIfNeeded`).
+let complete = Promise.resolve();
+
+/** Settles once the list holds every stored note; whole-list work waits for it at start. */
+export const whenNotesComplete = () => complete;
+
 /**
- * Fills the list at start: the stored `sections` value, or else sections built from the older
+ * Fills the list at start from what the device holds, or else from the backend: the first visible
+ * section comes with its notes at once, the others' notes follow without holding the page
+ * (`whenNotesComplete`). With no stored notes at all, sections are built from the older
  * `courses`/`books` values. An empty list is never written here, so a device that could not
  * reach the account's notes cannot overwrite them with nothing.
  */
 export async function migrateLegacyIfNeeded(api = globalThis.api) {
-  const list = storedSectionsList(await api.load("sections"));
+  const open = () => api.openNotes({ hidden: settings.hiddenSections });
+  let opened = await open();
+  if (!opened.found) {
+    // Nothing on this device yet: the account's notes come from the backend.
+    await api.refreshNotes();
+    opened = await open();
+  }
+  if (opened.list) {
+    setSections(opened.list);
+    normalizeSectionsList();
+    complete = opened.filled.then(
+      () => {
+        normalizeSectionsList();
+        if (findSectionById(notesState.activeSectionId)) for (const redraw of redrawHooks) redraw();
+      },
+      // The list stays partial and the facade refuses to write it, so nothing stored is lost.
+      (e) => console.warn("[load] notlarin tamami okunamadi:", e?.message ?? e),
+    );
+    return;
+  }
+  const list = storedSectionsList(opened.found ? opened.value : await api.load("sections"));
   if (list) {
     setSections(list);
     normalizeSectionsList();

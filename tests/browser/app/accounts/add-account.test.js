@@ -34,7 +34,12 @@ test("the added account opens empty; both stay on the device in separate namespa
   const state = await deviceState(page);
   assert.equal(state.uid, second);
   assert.equal(state.emptyView, true, "the first account's notes do not show");
-  assert.deepEqual(state.keys, [`u/${first}/sections`]);
+  // The first account's notes are kept as records under its own namespace only.
+  assert.ok(state.keys.includes(`u/${first}/notes`), state.keys.join(", "));
+  assert.deepEqual(
+    state.keys.filter((k) => !k.startsWith(`u/${first}/`)),
+    [],
+  );
   const accounts = await page.evaluate(() =>
     window.veloraAuth.listAccounts().map((a) => [a.email, a.active]),
   );

@@ -45,10 +45,14 @@ const countSaves = () =>
   page.evaluate(() => {
     window.__saves = [];
     if (!window.__saveCounted) {
-      const original = window.api.save;
+      const { save, saveNotes } = window.api;
       window.api.save = (key, value) => {
         window.__saves.push(key);
-        return (window.__lastSave = original(key, value));
+        return (window.__lastSave = save(key, value));
+      };
+      window.api.saveNotes = (list) => {
+        window.__saves.push("sections");
+        return (window.__lastSave = saveNotes(list));
       };
       window.__saveCounted = true;
     }

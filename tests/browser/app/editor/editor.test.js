@@ -41,11 +41,10 @@ const env = useServerAndBrowser({
       openFirstSection();
       // Every write of the notes, with the time it started.
       window.__saves = [];
-      const original = window.api.save;
-      window.api.save = (key, value) => {
-        if (key !== "sections") return original(key, value);
+      const original = window.api.saveNotes;
+      window.api.saveNotes = (list) => {
         window.__saves.push(performance.now());
-        return (window.__lastSave = original(key, value));
+        return (window.__lastSave = original(list));
       };
       // Every input, with the save state the page showed for it.
       window.__inputs = [];

@@ -76,7 +76,7 @@ test("offline: saved on the device and pending; back online: pushed", async () =
   );
   assert.deepEqual(offline, { result: { ok: true, synced: false, pending: true }, pending: 1 });
   assert.deepEqual(
-    (await deviceState(laptop)).keys.filter((k) => k.endsWith("/sections")).length,
+    (await deviceState(laptop)).keys.filter((k) => k.endsWith("/notes/s/s_offline")).length,
     1,
     "the device copy holds it",
   );

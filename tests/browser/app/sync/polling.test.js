@@ -54,15 +54,18 @@ test("while the editor is open nothing is replaced; once it closes, the next pol
   // poll started has ended before the list is looked at.
   const seen = await second.evaluate(async (ms) => {
     const { api } = window;
-    const load = api.load;
-    const reads = [];
-    api.load = (...args) => {
-      reads.push(load(...args));
-      return reads.at(-1);
-    };
+    const calls = [];
+    const watched = ["refreshNotes", "takeNotesUpdate"];
+    const originals = watched.map((name) => api[name]);
+    watched.forEach((name, i) => {
+      api[name] = (...args) => {
+        calls.push(originals[i](...args));
+        return calls.at(-1);
+      };
+    });
     await new Promise((r) => setTimeout(r, ms));
-    api.load = load;
-    await Promise.allSettled(reads);
+    watched.forEach((name, i) => (api[name] = originals[i]));
+    await Promise.allSettled(calls);
     const { notesState } = await import("/app/state/notes.js");
     return notesState.sections[0].items.map((i) => i.id);
   }, POLL_MS * 2);

@@ -58,6 +58,7 @@ test("signed in: the steps run in their order, optional ones when present", asyn
     (step) => ({
       renderSidebar: step("sidebar"),
       openFirstSection: step("open-first"),
+      whenNotesComplete: step("notes-complete", Promise.resolve()),
       loadTrash: step("trash", Promise.resolve()),
       startAutoBackup: step("auto-backup"),
       startGuide: step("guide"),
@@ -71,10 +72,11 @@ test("signed in: the steps run in their order, optional ones when present", asyn
     "load-settings",
     "apply-settings",
     "load-notes",
-    "signature",
     "sidebar",
     "empty-state",
     "open-first",
+    "notes-complete",
+    "signature",
     "setup-a",
     "setup-b",
     "trash",
@@ -106,4 +108,25 @@ test("the notes wait for the settings, and a hidden page writes a pending edit",
   await run;
   pageHide();
   assert.deepEqual(order, ["settings", "notes", "flush"]);
+});
+
+test("the first section shows before every note is in; the rest of the start waits for them", async () => {
+  let complete;
+  const { s, log } = steps(
+    async () => true,
+    (step) => ({
+      openFirstSection: step("open-first"),
+      whenNotesComplete: () => new Promise((r) => (complete = r)),
+    }),
+  );
+  const run = runStartSequence(s);
+  await new Promise((r) => setImmediate(r));
+  assert.equal(log.at(-1), "open-first");
+  complete();
+  await run;
+  assert.deepEqual(log.slice(log.indexOf("open-first") + 1, -2), [
+    "signature",
+    "setup-a",
+    "setup-b",
+  ]);
 });

@@ -10,17 +10,24 @@ import {
 // The facade, recording which keys were written and how.
 function recordingApi(stored = {}) {
   const written = [];
+  const list = stored.sections?.sections;
   return {
     written,
+    async openNotes() {
+      return list ? { found: true, list, first: 0, filled: Promise.resolve() } : { found: false };
+    },
+    async refreshNotes() {
+      return {};
+    },
     async load(key) {
       return stored[key] ?? null;
     },
-    async save(key) {
-      written.push(`save:${key}`);
+    async saveNotes() {
+      written.push("save:sections");
       return { ok: true };
     },
-    async saveLocal(key) {
-      written.push(`local:${key}`);
+    async saveNotesLocal() {
+      written.push("local:sections");
       return { ok: true };
     },
   };

@@ -17,18 +17,31 @@ import { settings } from "../../../../ui/app/state/settings.js";
 function memoryStore(values = {}) {
   const data = new Map(Object.entries(values));
   const writes = [];
-  return {
+  const loads = [];
+  const store = {
     writes,
+    loads,
     data,
     async load(key) {
+      loads.push(key);
       return data.has(key) ? structuredClone(data.get(key)) : null;
     },
-    async save(key, value) {
-      writes.push(key);
-      data.set(key, structuredClone(value));
+    async openNotes() {
+      if (!data.has("sections")) return { found: false };
+      const value = structuredClone(data.get("sections"));
+      if (!Array.isArray(value?.sections)) return { found: true, value };
+      return { found: true, list: value.sections, first: 0, filled: Promise.resolve() };
+    },
+    async refreshNotes() {
+      return {};
+    },
+    async saveNotes(list) {
+      writes.push("sections");
+      data.set("sections", { sections: structuredClone(list) });
       return { ok: true, synced: true };
     },
   };
+  return store;
 }
 
 beforeEach(() => {
@@ -44,12 +57,9 @@ beforeEach(() => {
 
 test("a stored empty list starts empty and never looks at the older values", async () => {
   const store = memoryStore({ sections: { sections: [] }, courses: { courses: [{ name: "C" }] } });
-  const loads = [];
-  const load = store.load;
-  store.load = (key) => (loads.push(key), load(key));
   await migrateLegacyIfNeeded(store);
   assert.deepEqual(notesState.sections, []);
-  assert.deepEqual(loads, ["sections"]);
+  assert.deepEqual(store.loads, []);
   assert.deepEqual(store.writes, []);
 });
 
@@ -97,14 +107,11 @@ test("persistSections runs the hooks around one save of the whole list and passe
   onPersist({ before: () => order.push("snapshot"), after: () => order.push("indicator") });
   notesState.sections = [{ id: "s1" }];
   const store = memoryStore();
-  const save = store.save;
-  store.save = (key, value) => (
-    order.push(`save:${key}:${value.sections.length}`),
-    save(key, value)
-  );
+  const save = store.saveNotes;
+  store.saveNotes = (list) => (order.push(`save:sections:${list.length}`), save(list));
   await persistSections(store);
   assert.deepEqual(order, ["snapshot", "save:sections:1", "indicator"]);
-  store.save = async () => {
+  store.saveNotes = async () => {
     throw new Error("QuotaExceededError");
   };
   await assert.rejects(persistSections(store), /Quota/);

@@ -2,8 +2,10 @@
 // each running the real store, facade and vault with the official backend client.
 import { after, before } from "node:test";
 import { createClient } from "@supabase/supabase-js";
-import { IDBFactory } from "fake-indexeddb";
+import { IDBFactory, IDBKeyRange } from "fake-indexeddb";
 import { createCloud } from "../../../../ui/cloud/cloud.js";
+import { isNotesKey, namespacePrefixFor } from "../../../../ui/cloud/keys.js";
+import { createNotesEngine } from "../../../../ui/cloud/notes-engine.js";
 import { waitForCode } from "../../../support/outbox.js";
 import { startServer } from "../../../support/server.js";
 import { MemoryStorage } from "./memory-storage.js";
@@ -32,6 +34,7 @@ export function openWindow(device, server, { native = null } = {}) {
     native,
     getStorage: () => device.storage,
     getIndexedDB: () => device.idb,
+    keyRange: IDBKeyRange,
     win: {},
     isOnline: () => device.net.online,
     reload: () => {
@@ -98,4 +101,19 @@ export async function signInLike(win, other) {
     refresh_token: session.refresh_token,
   });
   if (error) throw new Error(`setSession: ${error.message}`);
+}
+
+/**
+ * The value of `key` as the device holds it for the account `uid` (default: the window's), read
+ * afresh from the value store: the notes and the trash through a new notes engine.
+ */
+export async function storedValue(win, key, uid = win.veloraAuth.getActiveUid()) {
+  const ns = namespacePrefixFor(uid);
+  if (!isNotesKey(key)) return win.device.rawLocalGet(ns + key);
+  const engine = createNotesEngine({
+    device: win.device,
+    fetch: () => Promise.reject(new TypeError("offline")),
+    newId: (prefix) => `${prefix}_test`,
+  });
+  return (await engine.handle("value", { ns, key })).value;
 }

@@ -1,5 +1,10 @@
 // The network of one test device: it can go offline, hold requests back, or make chosen
 // requests fail the way a dropped connection does. Requests that pass reach the real server.
+
+/** A request that writes a kv_store row. */
+export const isRowWrite = (r) =>
+  (r.method === "POST" || r.method === "PATCH") && r.url.includes("/rest/v1/kv_store");
+
 export function createNetwork() {
   const net = {
     online: true,
@@ -28,8 +33,8 @@ export function createNetwork() {
         release();
       };
     },
-    upserts: () =>
-      net.requests.filter((r) => r.method === "POST" && r.url.includes("/rest/v1/kv_store")),
+    /** Requests that write a row: upserts and inserts (POST) and conditional updates (PATCH). */
+    writes: () => net.requests.filter(isRowWrite),
   };
   return net;
 }

@@ -1,0 +1,253 @@
+#!/usr/bin/env node
+// Chromium timings of the notes' storage and sync with the 10,000-note notebook (run on demand,
+// after `make build`):
+//   start:  page start → the first section's rows on screen, on the first start after sign-in
+//           (device store empty, notes from the backend) and on a later start (device copy);
+//   typing: the longest main-thread task while typing in a note and autosaving (online);
+//   poll:   main-thread work and bytes downloaded by one poll while the row is unchanged;
+//   merge:  device B edits a note offline while device A edits another; B comes online and
+//           syncs: wall time, B's main-thread time, and whether both edits survive.
+// Usage: node bench/ui/sync-bench.js [--notes N] [--runs N] [--ui DIR]
+//   --ui DIR serves another built application tree (an earlier build, for a before/after).
+import { availableParallelism, loadavg } from "node:os";
+import { launchBrowser } from "../../tests/support/browser.js";
+import { startServer } from "../../tests/support/server.js";
+import { openApp, serveConfig, signInWithCode } from "../../tests/browser/fixture.js";
+import { generateNotebook } from "./notebook.js";
+
+const args = process.argv.slice(2);
+const option = (name, fallback) => {
+  const i = args.indexOf(name);
+  return i >= 0 ? Number(args[i + 1]) : fallback;
+};
+const NOTES = option("--notes", 10000);
+const RUNS = option("--runs", 5);
+const UI = args.includes("--ui") ? args[args.indexOf("--ui") + 1] : undefined;
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+const fmt = (xs) =>
+  `median ${median(xs).toFixed(0)} ms (min ${Math.min(...xs).toFixed(0)}, max ${Math.max(...xs).toFixed(0)}, n=${xs.length})`;
+
+// Records when the first entry of the open section is on screen.
+const WATCH_ROWS = () => {
+  const seen = () =>
+    document.querySelector(
+      "#items-container .note-row, #items-container .note-card, #items-container .group-card",
+    );
+  const observer = new MutationObserver(() => {
+    if (window.__firstRows === undefined && seen()) {
+      window.__firstRows = performance.now();
+      observer.disconnect();
+    }
+  });
+  observer.observe(document, { childList: true, subtree: true });
+};
+
+const notebook = generateNotebook({ notes: NOTES });
+const notebookText = JSON.stringify(notebook);
+console.log(
+  `notebook: ${NOTES} notes, ${(notebookText.length / 1e6).toFixed(1)} MB of JSON; machine load ${loadavg()[0].toFixed(1)} on ${availableParallelism()} cores`,
+);
+
+const server = await startServer(UI ? { ui: UI } : {});
+const browser = await launchBrowser();
+try {
+  const context = await browser.newContext();
+  // A busy machine makes the 20 MB notebook slow to load; the figures say how slow.
+  context.setDefaultTimeout(180000);
+  await serveConfig(context, server);
+  await context.route(`${server.url}/__bench/notebook.json`, (route) =>
+    route.fulfill({ contentType: "application/json", body: notebookText }),
+  );
+  const page = await openApp(context, server);
+  page.on("crash", () => console.log("the page crashed"));
+  await signInWithCode(page, server, "sync-bench@example.com");
+  const upload = await page.evaluate(async () => {
+    const value = await (await fetch("/__bench/notebook.json")).json();
+    return window.api.save("sections", value);
+  });
+  if (!upload.synced) throw new Error(`notebook not uploaded: ${JSON.stringify(upload)}`);
+  const session = await page.evaluate(() => localStorage.getItem("velora_auth_active_token"));
+  await context.addInitScript(WATCH_ROWS);
+
+  const waitRows = (p) =>
+    p.waitForFunction(() => window.__firstRows !== undefined, null, { timeout: 120000 });
+
+  /** A new device of the account: the session is there, the device store is empty. */
+  async function newDevice() {
+    const device = await browser.newContext();
+    device.setDefaultTimeout(180000);
+    await serveConfig(device, server);
+    await device.addInitScript((token) => {
+      if (!localStorage.getItem("velora_auth_active_token"))
+        localStorage.setItem("velora_auth_active_token", token);
+    }, session);
+    await device.addInitScript(WATCH_ROWS);
+    return device;
+  }
+
+  const first = [];
+  for (let i = 0; i < RUNS; i += 1) {
+    const device = await newDevice();
+    const p = await device.newPage();
+    await p.goto(`${server.url}/`);
+    await waitRows(p);
+    first.push(await p.evaluate(() => window.__firstRows));
+    await device.close();
+  }
+
+  console.log(`start, first after sign-in, to the first rows (goal ≤ 1000 ms): ${fmt(first)}`);
+  const later = [];
+  for (let i = 0; i < RUNS; i += 1) {
+    await page.reload();
+    await waitRows(page);
+    later.push(await page.evaluate(() => window.__firstRows));
+  }
+  console.log(`start, later, to the first rows (goal ≤ 500 ms):               ${fmt(later)}`);
+  // Let the rest of the start (the backend check, the trash) settle before timing more.
+  await page.waitForFunction(() => performance.getEntriesByName("velora:ready").length > 0);
+  await page.waitForTimeout(3000);
+
+  const cdp = await context.newCDPSession(page);
+  await cdp.send("Performance.enable");
+  await cdp.send("Network.enable");
+  let rowBytes = 0;
+  const rowRequests = new Map();
+  cdp.on("Network.requestWillBeSent", (e) => {
+    if (e.request.url.includes("/rest/v1/kv_store")) rowRequests.set(e.requestId, e.request.url);
+  });
+  cdp.on("Network.loadingFinished", (e) => {
+    if (rowRequests.has(e.requestId)) rowBytes += e.encodedDataLength;
+  });
+  const taskMs = async () =>
+    (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === "TaskDuration")
+      .value * 1000;
+
+  // Typing with autosave: the longest main-thread task from the trace.
+  await page.click("#items-container .note-row");
+  await page.waitForSelector("#item-editor-view:not([hidden])");
+  await page.click("#editor-content");
+  await page.keyboard.press("End");
+  await browser.startTracing(page, { categories: ["devtools.timeline", "toplevel"] });
+  for (let burst = 0; burst < 6; burst += 1) {
+    await page.keyboard.type(" yeni kelimeler", { delay: 40 });
+    await page.waitForTimeout(1500);
+  }
+  const trace = JSON.parse((await browser.stopTracing()).toString());
+  // The page's renderer: the process its frames were committed in.
+  const pagePids = new Set(
+    trace.traceEvents
+      .flatMap((e) =>
+        e.name === "TracingStartedInBrowser"
+          ? (e.args?.data?.frames ?? [])
+          : e.name === "FrameCommittedInBrowser"
+            ? [e.args?.data]
+            : [],
+      )
+      .filter((f) => f?.url?.startsWith(server.url) && f.processId)
+      .map((f) => f.processId),
+  );
+  const rendererMains = trace.traceEvents.filter(
+    (e) => e.name === "thread_name" && e.args?.name === "CrRendererMain",
+  );
+  const ofPage = rendererMains.filter((e) => pagePids.has(e.pid));
+  // Every renderer when the trace does not say which one is the page's.
+  const mainThreads = new Set(
+    (ofPage.length > 0 ? ofPage : rendererMains).map((e) => `${e.pid}:${e.tid}`),
+  );
+  const tasks = trace.traceEvents
+    .filter((e) => e.name === "RunTask" && e.ph === "X" && mainThreads.has(`${e.pid}:${e.tid}`))
+    .map((e) => e.dur / 1000);
+  console.log(
+    `typing and autosaving: longest main-thread task ${Math.max(...tasks).toFixed(0)} ms (goal ≤ 50 ms); tasks over 50 ms: ${tasks.filter((t) => t > 50).length} of ${tasks.length}; the longest: ${[
+      ...tasks,
+    ]
+      .sort((x, y) => y - x)
+      .slice(0, 5)
+      .map((t) => t.toFixed(0))
+      .join(", ")} ms`,
+  );
+  await page.click("#btn-back-from-editor");
+  await page.evaluate(() => window.api.syncNow());
+  await page.waitForTimeout(2000);
+
+  // Idle polls with the row unchanged.
+  const polls = [];
+  for (let i = 0; i < RUNS; i += 1) {
+    const before = await taskMs();
+    rowBytes = 0;
+    await page.evaluate(async () => {
+      const { refreshFromCloud } = await import("./app/sync/polling.js");
+      await refreshFromCloud(window);
+    });
+    await page.waitForTimeout(300);
+    polls.push({ main: (await taskMs()) - before, bytes: rowBytes });
+  }
+
+  console.log(
+    `idle poll, unchanged row: main thread ${fmt(polls.map((p) => p.main))} (goal ≤ 5 ms); downloaded ${polls.map((p) => p.bytes).join(", ")} bytes`,
+  );
+
+  // Two devices: B offline edits note Y while A edits note X; then B comes online and syncs.
+  const deviceB = await newDevice();
+  const pageB = await deviceB.newPage();
+  await pageB.goto(`${server.url}/`);
+  await waitRows(pageB);
+  await pageB.waitForFunction(() => performance.getEntriesByName("velora:ready").length > 0);
+  await pageB.waitForTimeout(3000);
+  const editNote = (p, id, text) =>
+    p.evaluate(
+      async ({ id, text }) => {
+        const { notesState, persistSections } = await import("./app/state/notes.js");
+        const all = notesState.sections.flatMap((s) =>
+          s.structure === "grouped" ? s.groups.flatMap((g) => g.items) : s.items,
+        );
+        const note = all.find((n) => n.id === id);
+        note.content += `<p>${text}</p>`;
+        note.updatedAt = Date.now();
+        return persistSections();
+      },
+      { id, text },
+    );
+  await deviceB.setOffline(true);
+  await editNote(pageB, "i_bench_000001", "B çevrimdışı düzenledi");
+  await editNote(page, "i_bench_000000", "A düzenledi");
+  await deviceB.setOffline(false);
+  const cdpB = await deviceB.newCDPSession(pageB);
+  await cdpB.send("Performance.enable");
+  const taskB = async () =>
+    (await cdpB.send("Performance.getMetrics")).metrics.find((m) => m.name === "TaskDuration")
+      .value * 1000;
+  const mainBefore = await taskB();
+  const merge = await pageB.evaluate(async () => {
+    const t0 = performance.now();
+    while (window.api.getPendingSyncCount() > 0) {
+      await window.api.syncNow();
+      if (performance.now() - t0 > 60000) break;
+    }
+    return performance.now() - t0;
+  });
+  const mergeMain = (await taskB()) - mainBefore;
+  const survived = await page.evaluate(async () => {
+    const { sections } = await window.api.load("sections");
+    const all = sections.flatMap((s) =>
+      s.structure === "grouped" ? s.groups.flatMap((g) => g.items) : s.items,
+    );
+    const text = (id) => all.find((n) => n.id === id)?.content ?? "";
+    return {
+      a: text("i_bench_000000").includes("A düzenledi"),
+      b: text("i_bench_000001").includes("B çevrimdışı düzenledi"),
+    };
+  });
+
+  console.log(
+    `merge after B comes online: ${merge.toFixed(0)} ms wall, ${mergeMain.toFixed(0)} ms on B's main thread; A's edit kept: ${survived.a}, B's edit kept: ${survived.b}`,
+  );
+  await deviceB.close();
+} finally {
+  await browser.close();
+  await server.stop();
+}

@@ -1,0 +1,127 @@
+// What the page hands over of its notes list: the notes that changed and, when anything else
+// changed, the list's shape; and an update from the worker put into the page's list.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { createPageTracker } from "../../../ui/cloud/notes-tracker.js";
+
+const list = () => [
+  {
+    id: "s1",
+    name: "Ders",
+    structure: "flat",
+    items: [
+      { id: "n1", title: "Bir", content: "<p>a</p>", images: [], updatedAt: 1 },
+      { id: "n2", title: "İki", content: "<p>b</p>", images: [], updatedAt: 1 },
+    ],
+  },
+  {
+    id: "s2",
+    name: "Kitap",
+    structure: "grouped",
+    groups: [{ id: "g1", name: "Genel", items: [{ id: "n3", title: "Üç", content: "" }] }],
+  },
+];
+
+/** A tracker that has handed `l` over. */
+function handedOver(l) {
+  const tracker = createPageTracker();
+  tracker.changes(l).commit();
+  return tracker;
+}
+
+test("a list never handed over travels whole, then only what changed", () => {
+  const l = list();
+  const tracker = createPageTracker();
+  const first = tracker.changes(l);
+  assert.deepEqual(first.change, { whole: { sections: l } });
+  first.commit();
+  assert.equal(tracker.changes(l).change, null);
+});
+
+test("what travels for each kind of change", () => {
+  const cases = [
+    {
+      name: "typing in a note",
+      edit: (l) => (l[0].items[0].content += "!"),
+      notes: ["n1"],
+      shape: false,
+    },
+    {
+      name: "an image list changed in place",
+      edit: (l) => l[0].items[1].images.push("x"),
+      notes: ["n2"],
+      shape: false,
+    },
+    {
+      name: "a note added",
+      edit: (l) => l[0].items.push({ id: "n4", title: "Dört", content: "" }),
+      notes: ["n4"],
+      shape: true,
+    },
+    {
+      name: "a note moved into a group",
+      edit: (l) => l[1].groups[0].items.push(l[0].items.pop()),
+      notes: [],
+      shape: true,
+    },
+    { name: "a section renamed", edit: (l) => (l[1].name = "Roman"), notes: [], shape: true },
+    {
+      name: "a group's field added",
+      edit: (l) => (l[1].groups[0].sortOrder = 0),
+      notes: [],
+      shape: true,
+    },
+    { name: "sections reordered", edit: (l) => l.reverse(), notes: [], shape: true },
+    {
+      name: "a note replaced by a new object: handed over again",
+      edit: (l) => (l[0].items[0] = { ...l[0].items[0] }),
+      notes: ["n1"],
+      shape: false,
+    },
+  ];
+  for (const c of cases) {
+    const l = list();
+    const tracker = handedOver(l);
+    c.edit(l);
+    const { change, commit } = tracker.changes(l);
+    assert.deepEqual(
+      [change?.notes?.map(([id]) => id) ?? [], "shape" in (change ?? {})],
+      [c.notes, c.shape],
+      c.name,
+    );
+    if (change?.shape)
+      assert.deepEqual(
+        change.shape.map((s) => s.id),
+        l.map((s) => s.id),
+        c.name,
+      );
+    commit();
+    assert.equal(tracker.changes(l).change, null, `${c.name}: handed over once`);
+  }
+});
+
+test("a list with an id used twice travels whole", () => {
+  const l = list();
+  const tracker = handedOver(l);
+  l[1].groups[0].items.push({ ...l[0].items[0] });
+  assert.ok("whole" in tracker.changes(l).change);
+});
+
+test("an update from the worker keeps the page's own note objects it does not name", () => {
+  const l = list();
+  const tracker = handedOver(l);
+  const changed = { ...l[0].items[1], content: "<p>başka cihazdan</p>", updatedAt: 5 };
+  const shape = [
+    { ...l[1], groups: [{ ...l[1].groups[0], items: ["n3", "n1"] }] },
+    { ...l[0], items: ["n2"] },
+  ];
+  const next = tracker.apply(l, { shape, notes: [["n2", changed]] });
+  assert.deepEqual(
+    next.map((s) => s.id),
+    ["s2", "s1"],
+  );
+  assert.equal(next[0].groups[0].items[1], l[0].items[0], "n1 is the page's own object");
+  assert.equal(next[1].items[0], changed);
+  assert.equal(tracker.changes(next).change, null, "the applied update counts as handed over");
+  assert.equal(tracker.apply(l, { shape: [{ ...l[0], items: ["missing"] }], notes: [] }), null);
+});

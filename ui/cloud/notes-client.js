@@ -1,0 +1,261 @@
+// The notes and the trash as the page reaches them: through the notes engine in the persistence
+// worker (notes-channel.js), with the sync bookkeeping (meta records, pending marks, conflict log) kept
+// here in local storage as for every other key. The page's notes list is handed over by what
+// changed (notes-tracker.js), and another device's changes come back the same way.
+import { NOTES_KEYS } from "./keys.js";
+import { createPageTracker } from "./notes-tracker.js";
+
+const isGrouped = (section) => section?.structure === "grouped";
+
+/**
+ * Puts the notes of one section, as they arrived, into the page's section of the same id, in
+ * place: notes the page added meanwhile stay after them.
+ */
+function fillSection(target, arrived) {
+  const listOf = (v) => (Array.isArray(v) ? v : []);
+  if (isGrouped(arrived) && isGrouped(target)) {
+    for (const group of listOf(arrived.groups)) {
+      const mine = listOf(target.groups).find((g) => g.id === group.id);
+      if (mine) mine.items = [...listOf(group.items), ...listOf(mine.items)];
+      else target.groups.push(group);
+    }
+    return;
+  }
+  const notes = isGrouped(arrived)
+    ? listOf(arrived.groups).flatMap((g) => listOf(g.items))
+    : listOf(arrived.items);
+  if (notes.length === 0) return;
+  if (isGrouped(target)) {
+    const first = listOf(target.groups)[0];
+    if (first) first.items = [...notes, ...listOf(first.items)];
+    else {
+      // Made grouped while its notes were on their way: they form its general group.
+      const at = Date.now();
+      const id = `${target.id}_genel`;
+      target.groups = [
+        { id, name: "Genel", icon: "📁", items: notes, sortOrder: 0, createdAt: at, updatedAt: at },
+      ];
+    }
+  } else target.items = [...notes, ...listOf(target.items)];
+}
+
+/**
+ * channel: the line to the engine; scope: the account's namespace and the store gate; book: the
+ * bookkeeping; getUid: the active account; auth(): what a backend request of this window's
+ * account carries, or { error }; onPending(): schedules the retry of a failed push;
+ * onTooLarge(key): a value the backend refused as too large (told once per value).
+ */
+export function createNotesClient({
+  channel,
+  scope,
+  book,
+  getUid,
+  auth,
+  onPending,
+  onTooLarge,
+  now = Date.now,
+}) {
+  const tracker = createPageTracker();
+  const tooLarge = new Set();
+  let posted = 0;
+  let filled = Promise.resolve();
+
+  const context = () => ({
+    ns: scope.namespacePrefix(),
+    meta: { sections: book.getMeta("sections"), trash: book.getMeta("trash") },
+  });
+  async function call(type, args = {}, onProgress) {
+    await scope.ready();
+    return channel.request(type, { ...context(), ...args }, onProgress);
+  }
+  const dirtyFlags = () => Object.fromEntries(NOTES_KEYS.map((k) => [k, book.isDirty(k)]));
+
+  /** The engine's answer written into the bookkeeping. */
+  function record(result) {
+    for (const key of NOTES_KEYS) {
+      const row = result.rows?.[key];
+      if (!row) continue;
+      if (row.ms !== undefined) {
+        const meta = book.getMeta(key);
+        if (meta.cloudUpdatedAt !== row.ms || meta.cloudStamp !== row.stamp)
+          book.setMeta(key, {
+            ...meta,
+            cloudUpdatedAt: row.ms,
+            cloudStamp: row.stamp,
+            localUpdatedAt: row.adopted
+              ? Math.max(meta.localUpdatedAt, row.ms)
+              : meta.localUpdatedAt,
+          });
+      }
+      if (row.clean) book.markClean(key);
+    }
+    for (const [key, direction, detail] of result.log ?? [])
+      book.logConflict(key, direction, detail);
+    if (result.tooLarge && result.hash !== undefined) {
+      const id = `${result.failedKey}\n${result.hash}`;
+      if (!tooLarge.has(id)) {
+        tooLarge.add(id);
+        onTooLarge?.(result.failedKey);
+      }
+    }
+  }
+
+  async function syncWith(args) {
+    const a = await auth();
+    if (a.error) return { error: a.error };
+    const result = await call("sync", { auth: a, dirty: dirtyFlags(), ...args });
+    record(result);
+    return result;
+  }
+
+  /** Stores a change of `key` on the device; rejects when the device write failed. */
+  async function store(key, change, whole) {
+    posted += 1;
+    let result = await call("store", { key, change });
+    if (result.needWhole) {
+      posted += 1;
+      result = await call("store", { key, change: { whole: whole() } });
+    }
+    if (!result.ok) throw new Error("notes could not be stored on the device");
+    book.setMeta(key, { ...book.getMeta(key), localUpdatedAt: now() });
+  }
+
+  /** After a stored change: marked pending and pushed, as `save` answers. */
+  async function push(key) {
+    if (!getUid()) return { ok: true, synced: false, noUser: true };
+    const wasDirty = book.isDirty(key);
+    book.markDirty(key);
+    const result = await syncWith({ push: [key] });
+    if (result.skipped?.includes(key)) {
+      if (!wasDirty) book.markClean(key);
+      return { ok: true, synced: true, skipped: true };
+    }
+    if (!result.error) return { ok: true, synced: true };
+    console.log(`[save] ${key} yerele yazildi, bulut bekliyor`);
+    onPending();
+    return { ok: true, synced: false, pending: true };
+  }
+
+  const markPending = (key) => {
+    if (getUid()) book.markDirty(key);
+  };
+
+  /** The page's list, handed over by what changed since it was last handed over. */
+  async function storeList(list) {
+    await filled;
+    const { change, commit } = tracker.changes(list);
+    if (change === null) return false;
+    await store("sections", change, () => ({ sections: list }));
+    commit();
+    return true;
+  }
+
+  return {
+    /** `load` of the facade for the notes and the trash: the backend asked first, when reachable. */
+    async load(key) {
+      const result = await syncWith({ check: true });
+      if (result.error) console.log(`[load] bulut erisilemedi, yerel kullaniliyor: ${key}`);
+      return (await call("value", { key })).value;
+    },
+    /**
+     * `save` of the facade for a whole value. A notes value saved whole replaces the notes; the
+     * trash is the page's own list, merged with what came from another device meanwhile.
+     */
+    async save(key, value) {
+      if (key === "sections") tracker.reset();
+      await store(key, { whole: value, replace: key === "sections" });
+      return push(key);
+    },
+    async saveLocal(key, value) {
+      if (key === "sections") tracker.reset();
+      await store(key, { whole: value, replace: key === "sections" });
+      markPending(key);
+      return { ok: true, local: true };
+    },
+    /** The flush's part: pushes the pending notes keys. { ok } or { error, tooLarge }. */
+    async flush(keys) {
+      const result = await syncWith({ push: keys });
+      return result.error
+        ? { ok: false, error: result.error, tooLarge: result.tooLarge }
+        : { ok: true };
+    },
+    forget: () => call("forget"),
+
+    /**
+     * Opens the stored notes for the page: { found: false }, { found: true, value } for a value
+     * that is not a plain list, or { found: true, list, first, filled } where `list` holds the
+     * first visible section (index `first`) with its notes and every other section still without
+     * them; `filled` settles once they are all in `list` (added in place, in each section's
+     * records). `onSection(section)` is told of each section as its notes arrive.
+     */
+    async openList({ hidden, onSection } = {}) {
+      const opened = await call("open", { hidden });
+      if (!opened.found) return { found: false };
+      if (!opened.sections) return { found: true, value: opened.whole };
+      const list = opened.sections;
+      tracker.reset();
+      tracker.rememberList(list);
+      const arrived = new Map();
+      filled = call("fill", { first: opened.first }, ({ index, section }) =>
+        arrived.set(index, section),
+      ).then(() => {
+        for (const [index, section] of arrived) {
+          const target =
+            list[index]?.id === section.id ? list[index] : list.find((s) => s.id === section.id);
+          if (!target) continue;
+          fillSection(target, section);
+          tracker.rememberFilled(target, section);
+          onSection?.(target);
+        }
+      });
+      return { found: true, list, first: opened.first, filled };
+    },
+    /** `persistSections`: the list's changes to the device, then one push. */
+    async saveList(list) {
+      await storeList(list);
+      return push("sections");
+    },
+    /** The list's changes to the device only, marked for a later push. */
+    async saveListLocal(list) {
+      await storeList(list);
+      markPending("sections");
+      return { ok: true, local: true };
+    },
+    /** Asks the backend whether the notes changed and takes them in; { update } tells the page. */
+    async refresh() {
+      const result = await syncWith({
+        check: true,
+        push: NOTES_KEYS.filter((k) => book.isDirty(k)),
+      });
+      return { update: Boolean(result.update), error: result.error };
+    },
+    /**
+     * Brings the page's list up to the stored notes: { applied: false } when the page has a
+     * change of its own to hand over first (it is handed over) or `canApply()` says no once the
+     * update is there, else { applied: true, list, trash } with the new list (or null when only
+     * the trash changed) and the trash (undefined when unchanged).
+     */
+    async takeUpdate(list, { canApply = () => true } = {}) {
+      await filled;
+      // An empty list never handed over is the window that found no notes: nothing of its own.
+      const untouched = () => list.length === 0 && !tracker.knows(list);
+      const unchanged = () => untouched() || tracker.changes(list).change === null;
+      if (!unchanged()) {
+        // Handed over like a device-only save: it goes out with the next flush.
+        await storeList(list);
+        markPending("sections");
+        return { applied: false };
+      }
+      const update = await call("takeUpdate");
+      const fits = update.received === posted && unchanged() && canApply();
+      const next = fits && update.sections ? tracker.apply(list, update.sections) : null;
+      const applied = fits && (update.sections === null || next !== null);
+      call("ack", { id: update.id, applied }).catch(() => {});
+      if (!applied) {
+        if (fits) tracker.reset();
+        return { applied: false };
+      }
+      return { applied: true, list: next, trash: update.trash };
+    },
+  };
+}

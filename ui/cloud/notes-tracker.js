@@ -1,0 +1,170 @@
+// What the page changed in its notes list since it last handed the list over, found without
+// serialising the notes: every section, group and note the page handed over is remembered with
+// its fields as they were (a nested value as its JSON text), and only records that differ, or
+// lists whose notes differ, travel to the persistence worker. The list itself stays the page's;
+// the tracker never changes a record the page holds.
+import { hasPlainIds, listFromShape, notesById, shapeOf } from "./notes-shape.js";
+
+const isObject = (v) => v !== null && typeof v === "object";
+const isGrouped = (section) => section?.structure === "grouped";
+const fieldOf = (v) => (isObject(v) ? JSON.stringify(v) : v);
+
+/** A record's fields, `children` left out, as they are compared later. */
+function fieldsOf(record, children) {
+  const fields = new Map();
+  for (const key of Object.keys(record))
+    if (key !== children) fields.set(key, fieldOf(record[key]));
+  return fields;
+}
+
+function sameFields(record, fields, children) {
+  let count = 0;
+  for (const key of Object.keys(record)) {
+    if (key === children) continue;
+    count += 1;
+    if (!fields.has(key) || fields.get(key) !== fieldOf(record[key])) return false;
+  }
+  return count === fields.size;
+}
+
+const sameIds = (records, ids) =>
+  Array.isArray(records) &&
+  records.length === ids.length &&
+  records.every((r, i) => r?.id === ids[i]);
+
+export function createPageTracker() {
+  // Per record object: { gen, fields, ids } (ids: its sections', groups' or notes' ids in order).
+  let gen = 1;
+  let seen = new WeakMap();
+  const known = (object) => {
+    const s = seen.get(object);
+    return s && s.gen === gen ? s : null;
+  };
+
+  /** Remembers `object` as handed over, with the fields and child ids of `as` (default: itself). */
+  function remember(object, children, as = object) {
+    const ids = children
+      ? (Array.isArray(as[children]) ? as[children] : []).map((r) => r?.id)
+      : null;
+    seen.set(object, { gen, fields: fieldsOf(as, children), ids });
+  }
+
+  function rememberList(list, source = list) {
+    seen.set(list, { gen, ids: source.map((s) => s.id) });
+    list.forEach((section, i) => {
+      const from = source[i];
+      const children = isGrouped(from) ? "groups" : "items";
+      remember(section, children, from);
+      if (isGrouped(from)) {
+        section.groups.forEach((g, gi) => {
+          remember(g, "items", from.groups[gi]);
+          for (const n of from.groups[gi].items) remember(n, null);
+        });
+      } else for (const n of from.items ?? []) remember(n, null);
+    });
+  }
+
+  return {
+    /**
+     * What changed in `list` since it was last handed over: { change, commit } where change is
+     * null (nothing), { whole } (the notes value, when the list cannot travel in parts or nothing
+     * of it is remembered) or
+     * { shape?, notes: [[id, note]] }; `commit()` records the change as handed over.
+     */
+    changes(list) {
+      if (!known(list) || !hasPlainIds(list))
+        return {
+          change: { whole: { sections: list } },
+          commit: () => hasPlainIds(list) && rememberList(list),
+        };
+      const changedNotes = [];
+      const containers = [];
+      let shapeChanged = !sameIds(list, known(list).ids);
+      const checkNotes = (items) => {
+        for (const note of items) {
+          const s = known(note);
+          if (!s || !sameFields(note, s.fields, null)) changedNotes.push(note);
+        }
+      };
+      const checkContainer = (record, children) => {
+        const s = known(record);
+        if (!s || !sameFields(record, s.fields, children) || !sameIds(record[children], s.ids)) {
+          shapeChanged = true;
+          containers.push([record, children]);
+        }
+      };
+      for (const section of list) {
+        if (isGrouped(section)) {
+          checkContainer(section, "groups");
+          for (const g of section.groups) {
+            checkContainer(g, "items");
+            checkNotes(g.items);
+          }
+        } else {
+          checkContainer(section, "items");
+          checkNotes(section.items);
+        }
+      }
+      if (!shapeChanged && changedNotes.length === 0) return { change: null, commit: () => {} };
+      const change = { notes: changedNotes.map((n) => [n.id, n]) };
+      if (shapeChanged) change.shape = shapeOf(list);
+      return {
+        change,
+        commit() {
+          for (const note of changedNotes) remember(note, null);
+          for (const [record, children] of containers) remember(record, children);
+          seen.set(list, { gen, ids: list.map((s) => s.id) });
+        },
+      };
+    },
+    /** Whether `list` was handed over or taken in (else nothing of it is known). */
+    knows: (list) => known(list) !== null,
+    /** Remembers a list as the version handed over (it came from the worker as it is). */
+    rememberList,
+    /**
+     * Remembers a section of the page as the version `arrived` (whose notes were just put into
+     * it): what the page changed in it since is handed over later.
+     */
+    rememberFilled(target, arrived) {
+      remember(target, isGrouped(arrived) ? "groups" : "items", arrived);
+      const notesOf = (items) => {
+        for (const n of items) remember(n, null);
+      };
+      if (!isGrouped(arrived)) return notesOf(arrived.items);
+      for (const g of arrived.groups) {
+        const mine = target.groups?.find((x) => x.id === g.id);
+        if (mine) remember(mine, "items", g);
+        notesOf(g.items);
+      }
+    },
+    /**
+     * The page's list with an update from the worker applied ({ whole }, or { shape?, notes }):
+     * the new list, or null when the update does not fit the list. Sections and groups are new
+     * records; notes the update does not name stay the page's own objects.
+     */
+    apply(list, update) {
+      if ("whole" in update) {
+        const whole = update.whole;
+        if (Array.isArray(whole?.sections) && hasPlainIds(whole.sections))
+          rememberList(whole.sections);
+        return whole?.sections ?? null;
+      }
+      const byId = notesById(list);
+      for (const [id, note] of update.notes) byId.set(id, note);
+      const next = listFromShape(update.shape ?? shapeOf(list), (id) => byId.get(id));
+      if (!next) return null;
+      seen.set(next, { gen, ids: next.map((s) => s.id) });
+      for (const section of next) {
+        remember(section, isGrouped(section) ? "groups" : "items");
+        if (isGrouped(section)) for (const g of section.groups) remember(g, "items");
+      }
+      for (const [, note] of update.notes) remember(note, null);
+      return next;
+    },
+    /** Forgets everything: the next change hands the whole list over. */
+    reset() {
+      gen += 1;
+      seen = new WeakMap();
+    },
+  };
+}
