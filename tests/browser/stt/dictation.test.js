@@ -79,13 +79,15 @@ const env = useServerAndBrowser({
 const stt = () => page.evaluate(() => ({ ...window.VeloraSTT._state, manifest: undefined }));
 const text = (id) => page.evaluate((i) => document.getElementById(i).textContent, id);
 const shown = (id) => page.evaluate((i) => !document.getElementById(i).hidden, id);
+// A stopped recording is still being put together while the record button stays disabled.
 const idle = () =>
   page.waitForFunction(
-    () => !window.VeloraSTT._state.busy && !window.VeloraSTT._state.recording,
+    () =>
+      !window.VeloraSTT._state.busy &&
+      !window.VeloraSTT._state.recording &&
+      !document.getElementById("stt-record-btn").disabled,
     null,
-    {
-      timeout: 120000,
-    },
+    { timeout: 120000 },
   );
 
 /** The last recording the worker was handed, as samples. */
