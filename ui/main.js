@@ -348,6 +348,15 @@ win.VeloraGuide = createGuide({
   getSave: () => win.api?.saveGuidePdf,
 });
 
+// Dictation panel: the speech facade the editor's microphone buttons open. Loaded on its own, so
+// that a speech module the build did not produce leaves the notes working.
+try {
+  const { createSpeechToText } = await import("./stt/stt-app.js");
+  win.VeloraSTT = createSpeechToText({ win });
+} catch (error) {
+  console.error("[velora] sesten metne yuklenemedi:", error);
+}
+
 // The workspace; `VeloraConfirm` is the one name it publishes.
 win.VeloraConfirm = showConfirm;
 startWorkspace();

@@ -9,16 +9,17 @@ import { waitForCode } from "../support/outbox.js";
 import { startServer } from "../support/server.js";
 
 /**
- * Starts a server (`server`: the options of `startServer`) and a browser before the file's tests,
- * then runs the file's own `setUp(env)`, and stops both after the tests. The record it gives has
- * `server` and `browser` once they run. The file's set-up comes in here rather than as a hook of
- * its own: hooks at the top of a file start together, without waiting for each other.
+ * Starts a server (`server`: the options of `startServer`) and a browser (`browser`: the options of
+ * `launchBrowser`) before the file's tests, then runs the file's own `setUp(env)`, and stops both
+ * after the tests. The record it gives has `server` and `browser` once they run. The file's set-up
+ * comes in here rather than as a hook of its own: hooks at the top of a file start together,
+ * without waiting for each other.
  */
-export function useServerAndBrowser({ server = {}, setUp } = {}) {
+export function useServerAndBrowser({ server = {}, browser = {}, setUp } = {}) {
   const env = { server: null, browser: null };
   before(async () => {
     env.server = await startServer(server);
-    env.browser = await launchBrowser();
+    env.browser = await launchBrowser(browser);
     await setUp?.(env);
   });
   after(async () => {

@@ -10,11 +10,12 @@ export const chromiumArgs = [
   "--no-first-run",
 ];
 
-export function launchBrowser(options = {}) {
+/** `args` are added to the flags above; the other options go to playwright as they are. */
+export function launchBrowser({ args = [], ...options } = {}) {
   return chromium.launch({
     executablePath: "/usr/bin/chromium",
     headless: true,
-    args: chromiumArgs,
+    args: [...chromiumArgs, ...args],
     ...options,
   });
 }

@@ -4,15 +4,29 @@
 import { MODEL_CONFIG } from "./model-config.js";
 
 export const CACHE_NAME = "velora-stt-vesmo-small-int8-v1";
-// WebKit's Cache Storage keys only http(s) requests; this host is reserved and never contacted.
-export const MANIFEST_URL = "https://velora-stt.invalid/stt-manifest.json";
+// Cache Storage keys only http(s) requests; this host is reserved and never contacted.
+const RESERVED_ORIGIN = "https://velora-stt.invalid";
+export const MANIFEST_URL = `${RESERVED_ORIGIN}/stt-manifest.json`;
+// A repository address relative to the application tree (the model published with the app)
+// resolves against the tree's root, wherever the app is served from.
+const APP_ROOT = new URL("../", import.meta.url);
 
 const NO_CACHE = "Tarayıcı önbelleği (Cache Storage) kullanılamıyor";
 
-/** The pinned files in download order, each with its address. */
+// The cache key of a file's address: the address itself, or for one served by the desktop host's
+// own scheme, the same path under the reserved host.
+function cacheKey(url) {
+  if (/^https?:/i.test(url)) return url;
+  return `${RESERVED_ORIGIN}/app${new URL(url).pathname}`;
+}
+
+/** The pinned files in download order, each with its address (`url`) and cache key (`key`). */
 export function modelFiles(config = MODEL_CONFIG) {
-  const base = `${config.repository}resolve/${config.revision}/`;
-  return config.files.map((file) => Object.freeze({ ...file, url: base + file.path }));
+  const base = new URL(`${config.repository}resolve/${config.revision}/`, APP_ROOT).href;
+  return config.files.map((file) => {
+    const url = base + file.path;
+    return Object.freeze({ ...file, url, key: cacheKey(url) });
+  });
 }
 
 /** The record the dictation panel shows: revision, total bytes and the eight paths. */
@@ -92,7 +106,7 @@ export function createModelStore({
     }
     let bytes = 0;
     for (const file of files) {
-      const entry = await cache.match(file.url);
+      const entry = await cache.match(file.key);
       if (!entry || !usable(entry, file)) return { installed: false, manifest, bytes };
       bytes += file.size;
     }
@@ -141,15 +155,15 @@ export function createModelStore({
     const cache = await openCache();
     let done = 0;
     for (const file of files) {
-      const entry = await cache.match(file.url);
+      const entry = await cache.match(file.key);
       if (!entry || !usable(entry, file)) {
-        if (entry) await cache.delete(file.url);
+        if (entry) await cache.delete(file.key);
         const bytes = await fetchFile(file, done, onProgress, signal);
         if ((await digest(bytes)) !== file.sha) {
           throw new Error(`${file.path} doğrulanamadı (bozuk indirme)`);
         }
         await cache.put(
-          file.url,
+          file.key,
           new Response(bytes, {
             headers: {
               "content-type": "application/octet-stream",
@@ -182,7 +196,7 @@ export function createModelStore({
     const cache = await openCache();
     const out = {};
     for (const file of files) {
-      const entry = await cache.match(file.url);
+      const entry = await cache.match(file.key);
       if (!entry) throw new Error(`Model dosyası bulunamadı: ${file.path}`);
       out[file.id] = await entry.arrayBuffer();
     }

@@ -20,6 +20,10 @@ async function headersOf(path) {
     status: response.status,
     contentType: response.headers.get("content-type"),
     policy: response.headers.get("content-security-policy"),
+    isolation: [
+      response.headers.get("cross-origin-opener-policy"),
+      response.headers.get("cross-origin-embedder-policy"),
+    ],
     text: (await response.text()).slice(0, 2000),
   };
 }

@@ -3,9 +3,10 @@
 
 velora-server with a fresh data folder, then `velora --test` with app_driver.js: the host loads
 its built-in start page, the sign-in card appears, the code from the server's outbox (handed to
-the driver as code.txt) signs in, and the empty workspace appears. A second run, on a Turkish
-desktop, exports a note from the editor's menu through the scripted save dialogs and clicks a
-link in it.
+the driver as code.txt) signs in, and the empty workspace appears. Further runs, on a Turkish
+desktop: a note exported from the editor's menu through the scripted save dialogs and a link in
+it clicked (app_driver.js); dictation into a note with WebKit's stand-in microphone, granted or
+refused (dictation_driver.js).
 
     run_app_test.py --binary build/bin/velora --server build/bin/velora-server
 """
@@ -55,8 +56,9 @@ def hand_over_code(outbox, test_dir, email, stop):
 
 
 class RealApplication(unittest.TestCase):
-    def run_application(self, root, fixture=None, dialogs=None, lang=None, timeout=80):
-        """The host with app_driver.js against a fresh server; gives (answers, host log)."""
+    def run_application(self, root, fixture=None, dialogs=None, lang=None, timeout=80,
+                        driver="app_driver.js", test_files=()):
+        """The host with `driver` against a fresh server; gives (answers, host log)."""
         server = None
         stop = threading.Event()
         try:
@@ -71,9 +73,11 @@ class RealApplication(unittest.TestCase):
                 env["VELORA_PUBLISHABLE_KEY"] = f.read().strip()
             test_dir = os.path.join(root, "test")
             os.makedirs(test_dir)
-            shutil.copy(os.path.join(HERE, "app_driver.js"), os.path.join(test_dir, "driver.js"))
+            shutil.copy(os.path.join(HERE, driver), os.path.join(test_dir, "driver.js"))
             write(os.path.join(test_dir, "fixture.json"), json.dumps({"email": EMAIL, **(fixture or {})}))
             write(os.path.join(test_dir, "dialogs.json"), json.dumps(dialogs or []))
+            for name in test_files:
+                write(os.path.join(test_dir, name), "")
             watcher = threading.Thread(
                 target=hand_over_code, args=(os.path.join(data, "outbox"), test_dir, EMAIL, stop),
                 daemon=True)
@@ -141,6 +145,43 @@ class RealApplication(unittest.TestCase):
                     break
                 time.sleep(0.1)
             self.assertIn("https://example.com/velora-bag", read(opened_file).split())
+        finally:
+            shutil.rmtree(root, ignore_errors=True)
+
+    def test_dictation_records_in_the_host_and_the_text_reaches_the_note(self):
+        root = tempfile.mkdtemp(prefix="velora-app-stt-")
+        try:
+            answers, log = self.run_application(
+                root, lang="tr_TR.UTF-8", timeout=240, driver="dictation_driver.js")
+            self.assertTrue(answers.get("workspace"), "%s\n%s" % (answers, log))
+            # Threads only where the page is cross-origin isolated and shares memory (WebKitGTK 2.50
+            # gives neither to its custom schemes; the built-in files carry the headers that ask).
+            isolated = answers["isolated"] and answers["sharedMemory"]
+            self.assertEqual(answers["threads"] > 1, isolated, answers)
+            self.assertIn("audio/mp4", answers["recordingTypes"], answers)
+            # The model came from the host's own files, and two seconds of recording reached the
+            # worker.
+            self.assertEqual(answers["downloadError"], "", answers)
+            self.assertEqual(len(answers["handedSeconds"]), 1, answers)
+            self.assertTrue(1.0 <= answers["handedSeconds"][0] <= 6.0, answers)
+            self.assertEqual(answers["error"], "", answers)
+            self.assertNotEqual(answers["text"], "", answers)
+            self.assertRegex(answers["hint"], r"^\(\d+,\d sn ses · \d+,\d sn’de çözüldü\)$")
+            self.assertEqual(answers["note"], "Önce" + answers["text"], answers)
+        finally:
+            shutil.rmtree(root, ignore_errors=True)
+
+    def test_a_refused_microphone_says_so_in_the_panel(self):
+        root = tempfile.mkdtemp(prefix="velora-app-stt-")
+        try:
+            answers, log = self.run_application(
+                root, lang="tr_TR.UTF-8", timeout=240, driver="dictation_driver.js",
+                test_files=["refuse-microphone"])
+            self.assertEqual(
+                answers.get("error"),
+                "Mikrofon izni verilmedi. Tarayıcı/uygulama ayarlarından Velora için mikrofon iznini"
+                " aç.",
+                "%s\n%s" % (answers, log))
         finally:
             shutil.rmtree(root, ignore_errors=True)
 

@@ -288,6 +288,8 @@ class DesktopHost(unittest.TestCase):
         self.assertIn("script-src 'self' 'wasm-unsafe-eval' 'unsafe-eval' blob:", config["policy"])
         index = self.answer("index")
         self.assertEqual(index["contentType"], "text/html; charset=utf-8")
+        # Asking to be cross-origin isolated, so that the recognition worker may run threads.
+        self.assertEqual(index["isolation"], ["same-origin", "require-corp"])
         self.assertIn("<html", index["text"])
         self.assertEqual(self.answer("missing")["status"], 404)
 

@@ -55,4 +55,6 @@ export default {
     "Cannot access the microphone. Open the app over https or in the desktop app.",
   "Mikrofon için güvenli bağlantı (https) gerekiyor.":
     "The microphone requires a secure (https) connection.",
+  "MP3, M4A, WAV, OGG, WEBM · en fazla 5 dakika": "MP3, M4A, WAV, OGG, WEBM · up to 5 minutes",
+  "Kaydettiğin ses burada yazıya dönüşecek…": "What you record will appear here as text…",
 };

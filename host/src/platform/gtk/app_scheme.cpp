@@ -37,6 +37,10 @@ void respond(WebKitURISchemeRequest* request, GBytes* body, guint status,
   soup_message_headers_append(headers, "Content-Type", content_type.c_str());
   soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
   soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+  // Asks to be cross-origin isolated, so that the recognition worker's runtime may share memory
+  // with its own threads wherever the web view allows it.
+  soup_message_headers_append(headers, "Cross-Origin-Opener-Policy", "same-origin");
+  soup_message_headers_append(headers, "Cross-Origin-Embedder-Policy", "require-corp");
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);

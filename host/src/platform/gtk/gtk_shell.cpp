@@ -47,7 +47,8 @@ class GtkShell : public Shell {
     if (setup_.test_folder) {
       const auto driver = read_file(*setup_.test_folder / "driver.js");
       answers = TestAnswers{*setup_.test_folder / "answers.json",
-                            driver ? std::optional(driver.value()) : std::nullopt};
+                            driver ? std::optional(driver.value()) : std::nullopt,
+                            std::filesystem::exists(*setup_.test_folder / "refuse-microphone")};
     }
     window_.emplace(context_.get(), options, *bridge_, answers);
     gtk_main();

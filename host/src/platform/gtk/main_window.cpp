@@ -45,6 +45,8 @@ GtkWidget* new_main_view(WebKitWebContext* context, CommandBridge& bridge, bool 
   // A test page's console is the test's log.
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, test_mode);
   webkit_settings_set_enable_media_stream(settings, TRUE);  // dictation records the microphone
+  // Test machines have no sound device: WebKit's stand-in microphone (a generated tone) serves.
+  webkit_settings_set_enable_mock_capture_devices(settings, test_mode);
   webkit_settings_set_enable_developer_extras(settings, std::getenv("VELORA_DEVTOOLS") != nullptr);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   bridge.attach(content);
@@ -153,8 +155,11 @@ gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
 }
 
 // Only the microphone is granted (dictation); everything else is refused.
-gboolean MainWindow::on_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
-  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+gboolean MainWindow::on_permission(WebKitWebView*, WebKitPermissionRequest* request,
+                                   gpointer self) {
+  const auto& test = static_cast<MainWindow*>(self)->test_answers_;
+  const bool refused = test && test->refuse_microphone;
+  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) && !refused) {
     auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
     if (webkit_user_media_permission_is_for_audio_device(media) &&
         !webkit_user_media_permission_is_for_video_device(media)) {

@@ -19,6 +19,8 @@ namespace velora::platform::gtk {
 struct TestAnswers {
   std::filesystem::path file;
   std::optional<std::string> driver;
+  // The microphone is refused, as by a user who refuses it.
+  bool refuse_microphone = false;
 };
 
 // The one main window: its web view on the built-in pages with the command channel, placed and

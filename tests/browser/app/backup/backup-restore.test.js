@@ -411,10 +411,8 @@ test("a failed write puts the previous notes, trash and settings back, on screen
   await seed(mine, { hidden: { s_h: true }, trash });
   const storedBefore = { sections: await stored("sections"), trash: await stored("trash") };
   await page.evaluate(() => {
-    const save = window.api.save;
-    window.__restoreSave = save;
-    window.api.save = (key, value) =>
-      key === "sections" ? Promise.reject(new Error("disk dolu")) : save(key, value);
+    window.__restoreSave = window.api.saveNotes;
+    window.api.saveNotes = () => Promise.reject(new Error("disk dolu"));
   });
   await chooseBackup(
     backupFile("velora-yedek-fail.json", {
@@ -434,7 +432,7 @@ test("a failed write puts the previous notes, trash and settings back, on screen
   assert.equal(await page.isEnabled("#restore-confirm"), true);
   assert.equal(await text("#restore-confirm"), "Mevcut Verileri Sil ve Yükle");
   await page.evaluate(() => {
-    window.api.save = window.__restoreSave;
+    window.api.saveNotes = window.__restoreSave;
   });
 
   const memory = await inMemory();
@@ -460,22 +458,21 @@ test("a failed write puts the previous notes, trash and settings back, on screen
 
 test("a poll under way and an edit waiting for its autosave when the restore starts are neither lost nor mixed in", async () => {
   await seed([section("s_e", "Yazı", { items: [note("i_e")] })]);
-  // A poll whose load of the notes is held until the restore has finished.
+  // A poll whose check of the backend is held until the restore has finished.
   await page.evaluate(async () => {
     const { refreshFromCloud } = await import("/app/sync/polling.js");
-    const load = window.api.load;
+    const refresh = window.api.refreshNotes;
     let release;
     const held = new Promise((r) => (release = r));
     let started;
     const loading = new Promise((r) => (started = r));
     window.__release = release;
-    window.__restoreLoad = load;
-    window.api.load = async (key) => {
-      const value = await load(key);
-      if (key !== "sections") return value;
+    window.__restoreRefresh = refresh;
+    window.api.refreshNotes = async (...args) => {
+      const answer = await refresh(...args);
       started();
       await held;
-      return value;
+      return { ...answer, update: true };
     };
     window.__poll = refreshFromCloud(window);
     await loading;
@@ -495,7 +492,7 @@ test("a poll under way and an edit waiting for its autosave when the restore sta
   await page.evaluate(async () => {
     window.__release();
     await window.__poll;
-    window.api.load = window.__restoreLoad;
+    window.api.refreshNotes = window.__restoreRefresh;
   });
   const { sections } = await inMemory();
   assert.deepEqual(

@@ -8,7 +8,7 @@ import { startHost } from "./support/http-host.js";
 import { MemoryCaches } from "./support/memory-caches.js";
 import { modelConfig, testModelDir } from "./support/worker-host.js";
 
-const { createModelStore, describeModel, CACHE_NAME, MANIFEST_URL } = await import(
+const { createModelStore, describeModel, modelFiles, CACHE_NAME, MANIFEST_URL } = await import(
   pathToFileURL(path.join(uiDir, "stt/model-cache.js"))
 );
 
@@ -124,4 +124,37 @@ test("failures carry their texts and store nothing unverified", async () => {
   await assert.rejects(createModelStore({ config, caches }).readFiles(), {
     message: "Model dosyası bulunamadı: engine.json",
   });
+});
+
+test("a repository in the app tree resolves there; the host's own scheme is kept under the reserved host", async () => {
+  const at = (repository) => modelFiles({ ...config, repository })[0];
+  const rest = `resolve/${config.revision}/${config.files[0].path}`;
+  const relative = at("models/vesmo-small/");
+  assert.equal(relative.url, pathToFileURL(path.join(uiDir, "models/vesmo-small", rest)).href);
+  const hosted = at(`${host.url}/velora/vesmo-small/`);
+  assert.equal(hosted.key, hosted.url);
+  const builtIn = at("velora-app://app/models/vesmo-small/");
+  assert.equal(builtIn.url, `velora-app://app/models/vesmo-small/${rest}`);
+  assert.equal(builtIn.key, `https://velora-stt.invalid/app/models/vesmo-small/${rest}`);
+
+  // The desktop host serves its built-in files under its own scheme, which Cache Storage refuses
+  // as a key: the files are fetched there and kept under the reserved host.
+  const caches = new MemoryCaches();
+  const asServedByHost = (url, init) => {
+    assert.ok(url.startsWith("velora-app://app/models/vesmo-small/"), url);
+    return fetch(url.replace("velora-app://app/models/", `${host.url}/velora/`), init);
+  };
+  const store = createModelStore({
+    config: { ...config, repository: "velora-app://app/models/vesmo-small/" },
+    caches,
+    fetch: asServedByHost,
+  });
+  await store.download();
+  const cache = await caches.open(CACHE_NAME);
+  assert.ok(await cache.match(builtIn.key));
+  assert.equal((await store.inspect()).installed, true);
+  assert.deepEqual(
+    Object.keys(await store.readFiles()),
+    config.files.map((f) => f.id),
+  );
 });

@@ -2,8 +2,8 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { uiDir } from "../../support/server.js";
 import { launchBrowser } from "../../support/browser.js";
-import { startHost } from "../../node/engine/support/http-host.js";
-import { modelConfig, testModelDir } from "../../node/engine/support/worker-host.js";
+import { startHost } from "../../node/stt/support/http-host.js";
+import { modelConfig, testModelDir } from "../../node/stt/support/worker-host.js";
 
 let ui;
 let models;

@@ -1,0 +1,160 @@
+// Runs in every start page of the real application in the host's main window (test mode with a
+// driver): signs in with the code the test hands over, opens a note, downloads the speech model
+// from the built-in files, records two seconds from WebKit's stand-in microphone and hands back
+// what the dictation panel showed. The page reloads after signing in, so what was seen before is
+// kept in session storage.
+(() => {
+  const seen = JSON.parse(sessionStorage.getItem("driver-seen") || "{}");
+  const note = (name, value = true) => {
+    seen[name] = value;
+    sessionStorage.setItem("driver-seen", JSON.stringify(seen));
+  };
+  const $ = (id) => document.getElementById(id);
+  const visible = (id) => Boolean($(id) && !$(id).hidden && $(id).getClientRects().length > 0);
+  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  const finish = (extra = {}) =>
+    window.webkit.messageHandlers.veloraTest.postMessage(JSON.stringify({ ...seen, ...extra }));
+  const type = (id, text) => {
+    $(id).focus();
+    document.execCommand("insertText", false, text);
+  };
+  async function until(check, ms) {
+    const started = Date.now();
+    while (!check()) {
+      if (Date.now() - started > ms) throw new Error(`timed out: ${check}`);
+      await sleep(100);
+    }
+  }
+
+  async function signIn() {
+    const fixture = await (await fetch("/__test__/fixture.json")).json();
+    type("auth-email", fixture.email);
+    $("auth-send").click();
+    for (;;) {
+      const answer = await fetch("/__test__/code.txt", { cache: "no-store" });
+      if (answer.ok) {
+        type("auth-code", (await answer.text()).trim());
+        break;
+      }
+      await sleep(200);
+    }
+    note("codeTyped");
+    $("auth-verify").click();
+  }
+
+  async function openNote() {
+    // A user script has no base address of its own: modules are named in full.
+    const module = (name) => import(new URL(name, location.href).href);
+    const { notesState, persistSections } = await module("/app/state/notes.js");
+    const { openFirstSection } = await module("/app/views/navigation.js");
+    const item = {
+      id: "i_1",
+      title: "Not",
+      content: "Önce",
+      images: [],
+      createdAt: 1,
+      updatedAt: 1,
+    };
+    notesState.sections = [
+      {
+        id: "s_1",
+        name: "Dikte",
+        structure: "flat",
+        type: "list",
+        icon: "🎙️",
+        color: "#ff6126",
+        sortOrder: 0,
+        hidden: false,
+        items: [item],
+        createdAt: 1,
+        updatedAt: 1,
+      },
+    ];
+    await persistSections();
+    openFirstSection();
+    document.querySelector('#items-container [data-id="i_1"]').click();
+    await until(() => visible("item-editor-view"), 5000);
+    // The caret at the end of the note, as after a click there.
+    $("editor-content").focus();
+    getSelection().selectAllChildren($("editor-content"));
+    getSelection().collapseToEnd();
+  }
+
+  async function dictate() {
+    const handed = [];
+    let threads = null;
+    const post = Worker.prototype.postMessage;
+    Worker.prototype.postMessage = function (message, transfer) {
+      if (message?.type === "init") threads = message.threads;
+      if (message?.type === "transcribe") handed.push(message.audio.length);
+      return post.call(this, message, transfer);
+    };
+    const state = () => window.VeloraSTT._state;
+    $("btn-stt").click();
+    await until(() => visible("stt-download-view") || visible("stt-main-view"), 10000);
+    if (visible("stt-download-view")) $("stt-download-btn").click();
+    await until(
+      () => state().ready || visible("stt-error") || visible("stt-download-error"),
+      120000,
+    );
+    const report = {
+      isolated: window.crossOriginIsolated === true,
+      sharedMemory: typeof SharedArrayBuffer === "function",
+      threads,
+      downloadError: visible("stt-download-error") ? $("stt-download-error").textContent : "",
+    };
+    if (!state().ready) return report;
+    $("stt-record-btn").click();
+    await until(() => state().recording || visible("stt-error"), 20000);
+    if (!state().recording) return { ...report, error: $("stt-error").textContent };
+    await sleep(2000);
+    $("stt-record-btn").click();
+    // Stopping hands the recording over once the recorder has delivered it, then processing runs.
+    await until(
+      () =>
+        !state().recording && !state().busy && $("stt-record-label").textContent === "Kaydı başlat",
+      180000,
+    );
+    const text = $("stt-result").value;
+    const result = {
+      ...report,
+      handedSeconds: handed.map((n) => n / 16000),
+      error: visible("stt-error") ? $("stt-error").textContent : "",
+      text,
+      hint: $("stt-result-hint").textContent,
+    };
+    if (text) {
+      $("stt-insert").click();
+      await until(() => $("stt-modal").hidden, 5000);
+      result.note = $("editor-content").textContent;
+    }
+    return result;
+  }
+
+  async function run() {
+    const started = Date.now();
+    while (Date.now() - started < 30000) {
+      if (visible("sections-empty-view")) {
+        await openNote();
+        finish({ workspace: true, ...(await dictate()) });
+        return;
+      }
+      if (visible("auth-overlay") && visible("auth-step-email") && !seen.codeTyped) await signIn();
+      await sleep(200);
+    }
+    finish({ timedOut: true, text: document.body.innerText.slice(0, 500) });
+  }
+
+  // Which recording type the host's recorder takes, before anything is asked of it.
+  note(
+    "recordingTypes",
+    [
+      "audio/webm;codecs=opus",
+      "audio/webm",
+      "audio/mp4;codecs=mp4a.40.2",
+      "audio/mp4",
+      "audio/ogg",
+    ].filter((t) => window.MediaRecorder?.isTypeSupported?.(t)),
+  );
+  run().catch((error) => finish({ error: String(error) }));
+})();
