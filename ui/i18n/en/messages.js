@@ -14,6 +14,8 @@ export default {
   "{name} bu cihazdan kaldırılsın mı?": "Remove {name} from this device?",
   "{name} · notlar bulutta güvende.": "{name} · your notes are safe in the cloud.",
   "Senkronizasyon: {text}": "Sync: {text}",
+  "{count} bekliyor…": "{count} pending…",
+  "Çevrimdışı ({count})": "Offline ({count})",
   "Resim seçilemedi: {name}": "Could not choose the image: {name}",
   "Resim kaydedilemedi: {name}": "Could not save the image: {name}",
   "Sesten metne açılamadı: {name}": "Could not open speech to text: {name}",
