@@ -44,7 +44,6 @@ const UNIT_RULES = [
   [/günlük, son 7 kopya tutulur\./g, "daily, the last 7 copies are kept."],
   [/Son düzenleme: /g, "Last edited: "],
   [/(\d+)\s+bekliyor…/g, "$1 pending…"],
-  [/^Çevrimdışı \((\d+)\)$/g, "Offline ($1)"],
   [/(\d+)\s+min okuma/g, "$1 min read"],
   [new RegExp(`${NUMBER}\\s+not seçildi`, "g"), "$1 selected"],
   unit("not", plural("note", "notes")),

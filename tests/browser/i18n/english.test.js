@@ -46,11 +46,17 @@ function scan(page, screen) {
         "PDF",
         "TXT",
         "Markdown",
+        "Enter",
+        "Esc",
       ]);
+      // Dates and times as the en-US locale writes them ("Jan 1, 1970, 12:00 AM").
+      const undated = (text) =>
+        text.replace(/[A-Z][a-z]{2} \d{1,2}, \d{4}(, \d{1,2}:\d{2} [AP]M)?/g, "").trim();
       const unit =
         /^~?[\d.,]+ (notes?|items?|sections?|groups?|words?|characters?|images?|days?|copy|copies|min|sec|min read|selected)$/;
       const fine = (text) =>
         english.has(text) ||
+        english.has(undated(text)) ||
         messages.some((pattern) => pattern.test(text)) ||
         text.split(/\s+·\s+/).every(
           (part) =>
@@ -58,6 +64,8 @@ function scan(page, screen) {
             user.has(part) ||
             neutral.has(part) ||
             unit.test(part) ||
+            /^\d+px$/.test(part) ||
+            undated(part) === "" ||
             (part.startsWith("Search in ") && user.has(part.slice(10))) ||
             // Symbols, marks and single letters of the toolbar (B, I, U, S).
             !/\p{L}{2}/u.test(part),
@@ -246,6 +254,103 @@ test("every screen of the workspace reads in English, also what appears later", 
   await page.waitForSelector("#guide-modal:not([hidden])");
   bad.push(...(await scan(page, "guide from ?")));
   await page.keyboard.press("Escape");
+
+  await page.click('.nav-btn[data-section-id="s2"]');
+  await page.click(".group-card");
+  await page.waitForSelector("#group-view:not([hidden])");
+  await page.click("#btn-group-more");
+  bad.push(...(await scan(page, "group menu")));
+  await page.click("#btn-share-group");
+  await page.waitForSelector("#share-send-modal:not([hidden])");
+  bad.push(...(await scan(page, "share window")));
+  await page.click("#share-send");
+  await page.waitForSelector("#share-status:not(:empty)");
+  bad.push(...(await scan(page, "share window, no address")));
+  await page.fill("#share-email", "walk@ornek.com");
+  await page.click("#share-send");
+  await page.waitForSelector("#share-send-modal", { state: "hidden" });
+  bad.push(...(await scan(page, "share sent")));
+  await page.click('.nav-btn[data-section-id="s1"]');
+
+  // The windows opened from the sidebar and its ⋯ menu; each closes through Escape.
+  for (const [screen, clicks, shown] of [
+    ["quick search", ["#btn-palette"], "#palette-overlay:not([hidden])"],
+    ["settings", ["#btn-sidebar-more", "#btn-settings"], "#settings-modal:not([hidden])"],
+    ["statistics", ["#btn-sidebar-more", "#btn-stats"], "#stats-modal .stat-card"],
+    ["shares", ["#btn-open-shares"], "#shares-list .share-card"],
+    ["shares sent", ["#btn-open-shares", "#shares-tab-sent"], "#shares-list .share-card"],
+    ["trash", ["#btn-open-trash"], "#trash-list .trash-row"],
+  ]) {
+    for (const selector of clicks) await page.click(selector);
+    await page.waitForSelector(shown);
+    bad.push(...(await scan(page, screen)));
+    await page.keyboard.press("Escape");
+  }
+
+  // The book's own words sit among the notes, where the page translator does not look.
+  await page.click("#btn-section-more");
+  await page.click("#btn-read-section");
+  await page.waitForSelector("#book-reader-view:not([hidden])");
+  bad.push(...(await scan(page, "reader")));
+  assert.equal(await page.textContent(".reader-chapter-label >> nth=0"), "Item 1");
+  await page.keyboard.press("Escape");
+
+  await page.keyboard.press("Control+k");
+  await page.fill("#palette-input", "Kay");
+  await page.waitForSelector(".palette-item");
+  bad.push(...(await scan(page, "quick search results")));
+  await page.fill("#palette-input", "zzzz");
+  await page.waitForSelector(".palette-item", { state: "detached" });
+  bad.push(...(await scan(page, "quick search, nothing found")));
+  await page.keyboard.press("Escape");
+
+  await page.click("#btn-section-more");
+  await page.click("#btn-select-items");
+  await page.waitForSelector("#bulk-bar:not([hidden])");
+  bad.push(...(await scan(page, "selection")));
+  await page.click('.note-row[data-id="n1"]');
+  bad.push(...(await scan(page, "one selected")));
+  await page.click("#bulk-move");
+  await page.waitForSelector("#move-modal:not([hidden])");
+  bad.push(...(await scan(page, "move window")));
+  await page.click("#move-cancel");
+  await page.click("#bulk-delete");
+  await page.waitForSelector(".toast .toast-action");
+  bad.push(...(await scan(page, "selection deleted")));
+  await page.locator(".toast .toast-action").last().click();
+  await page.waitForSelector(".toast.toast-success");
+  bad.push(...(await scan(page, "selection restored")));
+
+  await page.click("#btn-section-more");
+  const [chooser] = await Promise.all([
+    page.waitForEvent("filechooser"),
+    page.click("#btn-import-section"),
+  ]);
+  await chooser.setFiles({
+    name: "ders.md",
+    mimeType: "text/markdown",
+    buffer: Buffer.from("# Kaydet\n\nNot"),
+  });
+  await page.waitForSelector("#import-confirm:not([disabled])");
+  bad.push(...(await scan(page, "import preview")));
+  await page.keyboard.press("Escape");
+
+  await page.click("#btn-open-trash");
+  await page.click("#trash-empty");
+  await page.waitForSelector(".confirm-card");
+  bad.push(...(await scan(page, "emptying the trash")));
+  assert.equal(await page.textContent(".confirm-subject"), "1 item · permanent deletion");
+  await page.click(".confirm-ok");
+  await page.waitForSelector(".toast.toast-danger");
+  bad.push(...(await scan(page, "trash emptied")));
+  await page.keyboard.press("Escape");
+
+  await page.setViewportSize({ width: 700, height: 800 });
+  await page.click("#sidebar-reveal");
+  await page.waitForFunction(() => document.body.classList.contains("sidebar-mobile-open"));
+  bad.push(...(await scan(page, "drawer")));
+  await page.keyboard.press("Escape");
+  await page.setViewportSize({ width: 1200, height: 800 });
 
   // Each text once, with the first screen it was seen on.
   const seen = new Set();

@@ -103,6 +103,8 @@ test("messages that carry a value: the user's words kept, counts and interface t
   for (const [turkish, english] of cases) assert.equal(toEnglish(turkish), english, turkish);
   assert.equal(attributeToEnglish("a@ornek.com hesabına geç"), "Switch to a@ornek.com");
   assert.equal(attributeToEnglish("Senkronizasyon: Senkronize"), "Sync: Synced");
+  assert.equal(attributeToEnglish("3 bekliyor…"), "3 pending…");
+  assert.equal(attributeToEnglish("Çevrimdışı (4)"), "Offline (4)");
 });
 
 test("attributes: the attribute dictionary first, no unit rules, the search field's name kept", () => {

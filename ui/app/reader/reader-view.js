@@ -5,6 +5,7 @@
 import { sanitizeHtml } from "../content/sanitize.js";
 import { escapeHtml } from "../rules/text.js";
 import { byId } from "../widgets/dom.js";
+import { t } from "../widgets/interface-text.js";
 import {
   barHiddenAfter,
   chapterLabel,
@@ -21,7 +22,6 @@ const state = { book: null, lastTop: 0, frame: 0, observer: null };
 
 // The chapters are a region the interface translation skips (they hold user content), so the
 // reader's own texts there are translated as they are written.
-const t = (text) => globalThis.VeloraI18n?.t?.(text) ?? text;
 
 const layer = () => byId("book-reader-view");
 const body = () => byId("reader-body");
@@ -37,7 +37,7 @@ function drawChapter(article) {
     ? `<p class="reader-placeholder">${escapeHtml(t("(Bu öğe henüz yazılmamış.)"))}</p>`
     : `<div class="reader-text">${html}</div>`;
   article.innerHTML =
-    `<div class="reader-chapter-label">${escapeHtml(chapterLabel(position + 1, state.book.grid))}</div>` +
+    `<div class="reader-chapter-label">${escapeHtml(t(chapterLabel(position + 1, state.book.grid)))}</div>` +
     `<h2 class="reader-chapter-title">${escapeHtml(chapterTitle(note))}</h2>${text}`;
   article.style.height = "";
   article.classList.add("drawn");

@@ -3,6 +3,7 @@
 
 import { formatCount } from "../content/note-text.js";
 import { byId } from "../widgets/dom.js";
+import { t } from "../widgets/interface-text.js";
 import { dismissAllToasts, showToast } from "../widgets/toast.js";
 import { clearTrash, loadTrash, restoreTrashEntry, trashState } from "./trash.js";
 import {
@@ -51,7 +52,7 @@ export async function emptyTrash() {
     icon: "trash",
     message: `${shown} öğe kalıcı olarak silinsin mi?`,
     detail: "Bu işlem geri alınamaz; 30 günlük bekleme süresi atlanır.",
-    subject: `${shown} öğe · kalıcı silme`,
+    subject: t(`${shown} öğe · kalıcı silme`),
     confirmLabel: "Kalıcı olarak sil",
     cancelLabel: "Vazgeç",
   });
