@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/expected.h"
 #include "app/json.h"
+#include "velora/result.h"
 
 namespace velora {
 
@@ -46,10 +46,10 @@ Rotation plan_rotation(const std::vector<std::string>& folder_names,
 
 // The payload as JSON text; a value that cannot be written (text that is not UTF-8) is an error,
 // never an empty record that would then rotate a good copy away.
-Expected<std::string> backup_json(const Json& payload, int indent);
+Result<std::string> backup_json(const Json& payload, int indent);
 
 // Backup text as read from disk: UTF-8, leading byte-order marks dropped, then JSON.
-Expected<Json> parse_backup_text(std::string_view bytes);
+Result<Json> parse_backup_text(std::string_view bytes);
 
 struct BackupEntry {
   std::string name;

@@ -6,6 +6,7 @@
 #include "commands/command_table.h"
 #include "commands/file_rules.h"
 #include "commands/results.h"
+#include "velora/base64.h"
 
 namespace velora {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "auth/google_provider.h"
 #include "mail/smtp.h"
-#include "util/result.h"
+#include "velora/result.h"
 
 namespace velora {
 

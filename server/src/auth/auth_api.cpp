@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "auth/user_json.h"
-#include "util/json_text.h"
+#include "velora/json_text.h"
 
 namespace velora {
 namespace {

@@ -57,7 +57,7 @@ Result<IssuedSession, AuthError> CodeSignIn::verify(std::string_view raw_email,
                                                     std::string_view code, Micros now) {
   std::string email = normalize_email(raw_email);
   if (email.empty()) return fail(invalid_email());
-  std::string submitted = std::string(trim(code));
+  std::string submitted = std::string(trim_ascii(code));
   std::string hash = hash_sign_in_code(secret_, email, submitted);
   auto stored = store_.find_code(email);
   if (!stored) return fail(store_failure());

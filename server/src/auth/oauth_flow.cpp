@@ -4,10 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "util/base64.h"
 #include "util/crypto.h"
-#include "util/json_text.h"
 #include "util/text.h"
+#include "velora/base64.h"
+#include "velora/json_text.h"
+#include "velora/sha256.h"
 
 namespace velora {
 namespace {

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "util/result.h"
 #include "util/text.h"
+#include "velora/result.h"
 
 namespace velora {
 

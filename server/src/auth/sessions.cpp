@@ -4,8 +4,9 @@
 
 #include "auth/jwt.h"
 #include "auth/user_json.h"
-#include "util/base64.h"
 #include "util/crypto.h"
+#include "velora/base64.h"
+#include "velora/sha256.h"
 
 namespace velora {
 namespace {

@@ -63,8 +63,8 @@ QueryParams query_of(const httplib::Request& req) {
 
 std::string bearer_of(const httplib::Request& req) {
   std::string auth = req.get_header_value("Authorization");
-  if (!starts_with_ci(auth, "bearer ")) return {};
-  return std::string(trim(std::string_view(auth).substr(7)));
+  if (!starts_with_ascii_ci(auth, "bearer ")) return {};
+  return std::string(trim_ascii(std::string_view(auth).substr(7)));
 }
 
 // The error body for responses the HTTP library made itself (body limit, malformed request).
@@ -89,7 +89,7 @@ void drop_brotli(httplib::Request& req) {
   if (it == req.headers.end()) return;
   std::string kept;
   for (std::string_view coding : split(it->second, ',')) {
-    if (ascii_lower(trim(coding.substr(0, coding.find(';')))) == "br") continue;
+    if (ascii_lower(trim_ascii(coding.substr(0, coding.find(';')))) == "br") continue;
     if (!kept.empty()) kept += ",";
     kept += coding;
   }

@@ -12,7 +12,7 @@
 #include "auth/dev_provider.h"
 #include "auth/sessions.h"
 #include "rest/rest_api.h"
-#include "util/result.h"
+#include "velora/result.h"
 
 namespace velora {
 

@@ -4,8 +4,8 @@
 
 #include "util/crypto.h"
 #include "util/json_scan.h"
-#include "util/json_text.h"
 #include "util/text.h"
+#include "velora/json_text.h"
 
 namespace velora {
 namespace {
@@ -82,7 +82,7 @@ Result<Done, RestError> complete_share_row(const Table& table, const Caller& cal
   if (text_or_empty(*status) != "pending") return fail(row_security(table));
   auto& receiver = cell(table, row, "receiver_email");
   if (receiver && !is_null(*receiver)) {
-    std::string normalized = ascii_lower(trim(text_or_empty(*receiver)));
+    std::string normalized = ascii_lower(trim_ascii(text_or_empty(*receiver)));
     if (normalized.empty()) return fail(row_security(table));
     receiver = Value(normalized);
   }

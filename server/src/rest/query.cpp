@@ -54,7 +54,7 @@ std::optional<std::vector<std::string>> parse_list(std::string_view s) {
       quoted = true;
       was_quoted = true;
     } else if (c == ',') {
-      out.push_back(was_quoted ? current : std::string(trim(current)));
+      out.push_back(was_quoted ? current : std::string(trim_ascii(current)));
       current.clear();
       was_quoted = false;
     } else {
@@ -62,7 +62,7 @@ std::optional<std::vector<std::string>> parse_list(std::string_view s) {
     }
   }
   if (quoted) return std::nullopt;
-  out.push_back(was_quoted ? current : std::string(trim(current)));
+  out.push_back(was_quoted ? current : std::string(trim_ascii(current)));
   return out;
 }
 
@@ -123,7 +123,7 @@ Result<std::vector<const Column*>, RestError> column_list(const Table& table, st
     return out;
   }
   for (auto part : split(text, ',')) {
-    part = trim(part);
+    part = trim_ascii(part);
     if (part.size() >= 2 && part.front() == '"' && part.back() == '"')
       part = part.substr(1, part.size() - 2);
     if (star && part == "*") {
@@ -180,7 +180,7 @@ Result<Value, RestError> typed_value(const Column& column, const std::string& te
                               std::nullopt, std::nullopt});
       return Value(ascii_lower(text));
     case ColumnType::Timestamp: {
-      auto t = parse_timestamp(trim(text));
+      auto t = parse_timestamp(trim_ascii(text));
       if (!t)
         return fail(
             RestError{400, "22007",

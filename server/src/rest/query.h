@@ -10,8 +10,8 @@
 
 #include "rest/rest_error.h"
 #include "storage/store.h"
-#include "util/result.h"
 #include "util/text.h"
+#include "velora/result.h"
 
 namespace velora {
 

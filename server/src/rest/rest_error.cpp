@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "util/json_text.h"
+#include "velora/json_text.h"
 
 namespace velora {
 

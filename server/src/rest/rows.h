@@ -10,7 +10,7 @@
 #include "rest/rest_error.h"
 #include "storage/store.h"
 #include "util/json_scan.h"
-#include "util/result.h"
+#include "velora/result.h"
 
 namespace velora {
 
@@ -31,7 +31,6 @@ Result<BodyRows, RestError> parse_body(const Table& table, std::string_view body
 
 size_t column_index(const Table& table, const Column* column);
 
-void append_json_string(std::string& out, std::string_view text);
 std::string render_object(const std::vector<const Column*>& columns, const Row& row);
 std::string render_rows(const std::vector<const Column*>& columns, const std::vector<Row>& rows);
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "storage/value.h"
-#include "util/result.h"
+#include "velora/result.h"
 
 namespace velora {
 

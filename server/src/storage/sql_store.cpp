@@ -6,7 +6,7 @@
 
 #include "storage/sql_builder.h"
 #include "util/crypto.h"
-#include "util/json_text.h"
+#include "velora/json_text.h"
 
 namespace velora {
 namespace {

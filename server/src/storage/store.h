@@ -9,7 +9,7 @@
 
 #include "storage/tables.h"
 #include "storage/value.h"
-#include "util/result.h"
+#include "velora/result.h"
 
 namespace velora {
 

@@ -1,4 +1,5 @@
-// Small text helpers shared by the HTTP, auth and mail code.
+// Text helpers of the server's protocols: lists, query strings and forms, markup, redirect
+// patterns and e-mail addresses.
 #pragma once
 
 #include <string>
@@ -6,12 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "velora/text.h"
+
 namespace velora {
 
-std::string_view trim(std::string_view s);
-std::string ascii_lower(std::string_view s);
 std::vector<std::string_view> split(std::string_view s, char sep);
-bool starts_with_ci(std::string_view s, std::string_view prefix);
 
 // Percent-decoding of a query or form component ("+" is a space); invalid escapes stay as written.
 std::string form_decode(std::string_view s);
