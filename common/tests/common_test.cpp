@@ -4,6 +4,7 @@
 
 #include "velora/base64.h"
 #include "velora/content_type.h"
+#include "velora/form.h"
 #include "velora/hex.h"
 #include "velora/json_text.h"
 #include "velora/result.h"
@@ -86,6 +87,16 @@ TEST(Sha256, PiecewiseUpdatesGiveTheSameDigest) {
   Sha256 whole;
   whole.update({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
   EXPECT_EQ(digest, whole.finish());
+}
+
+TEST(Form, DecodesInOrderAndEncodesAllButUnreserved) {
+  EXPECT_EQ(form_decode("a+b%20c%C4%B0"), "a b c\xC4\xB0");
+  EXPECT_EQ(form_decode("100%"), "100%");
+  EXPECT_EQ(form_decode("%zz%4"), "%zz%4");
+  EXPECT_EQ(form_decode("%FF"), "\xFF");
+  const QueryParams expected = {{"select", "value,updated_at"}, {"key", "eq.a=b"}, {"flag", ""}};
+  EXPECT_EQ(parse_form("select=value%2Cupdated_at&&key=eq.a=b&flag"), expected);
+  EXPECT_EQ(percent_encode("a b/ğ-._~"), "a%20b%2F%C4%9F-._~");
 }
 
 TEST(Text, TrimsAsciiForProtocolText) {

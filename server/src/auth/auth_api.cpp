@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "auth/user_json.h"
+#include "velora/form.h"
 #include "velora/json_text.h"
 
 namespace velora {

@@ -8,6 +8,7 @@
 #include "auth/sessions.h"
 #include "http/reply.h"
 #include "util/text.h"
+#include "velora/form.h"
 
 namespace velora {
 

@@ -3,6 +3,7 @@
 #include "util/crypto.h"
 #include "util/text.h"
 #include "velora/base64.h"
+#include "velora/form.h"
 #include "velora/sha256.h"
 
 namespace velora {

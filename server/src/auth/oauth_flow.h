@@ -11,6 +11,7 @@
 #include "auth/auth_error.h"
 #include "auth/oauth_provider.h"
 #include "auth/sessions.h"
+#include "velora/form.h"
 
 namespace velora {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "util/text.h"
+#include "velora/form.h"
 #include "velora/result.h"
 
 namespace velora {

@@ -7,6 +7,7 @@
 #include "rest/rest_error.h"
 #include "util/crypto.h"
 #include "util/text.h"
+#include "velora/form.h"
 
 namespace velora {
 namespace {

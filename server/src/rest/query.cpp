@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "util/text.h"
+#include "velora/form.h"
 
 namespace velora {
 namespace {

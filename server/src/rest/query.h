@@ -11,6 +11,7 @@
 #include "rest/rest_error.h"
 #include "storage/store.h"
 #include "util/text.h"
+#include "velora/form.h"
 #include "velora/result.h"
 
 namespace velora {

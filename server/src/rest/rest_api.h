@@ -8,6 +8,7 @@
 #include "http/reply.h"
 #include "storage/store.h"
 #include "util/text.h"
+#include "velora/form.h"
 
 namespace velora {
 

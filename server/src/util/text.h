@@ -1,10 +1,8 @@
-// Text helpers of the server's protocols: lists, query strings and forms, markup, redirect
-// patterns and e-mail addresses.
+// Text helpers of the server's protocols: lists, markup, redirect patterns and e-mail addresses.
 #pragma once
 
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "velora/text.h"
@@ -12,15 +10,6 @@
 namespace velora {
 
 std::vector<std::string_view> split(std::string_view s, char sep);
-
-// Percent-decoding of a query or form component ("+" is a space); invalid escapes stay as written.
-std::string form_decode(std::string_view s);
-// Encodes everything except unreserved characters (A-Z a-z 0-9 - . _ ~).
-std::string percent_encode(std::string_view s);
-using QueryParams = std::vector<std::pair<std::string, std::string>>;
-
-// "a=1&b=2" into decoded pairs, in order.
-QueryParams parse_form(std::string_view body);
 
 std::string html_escape(std::string_view s);
 
