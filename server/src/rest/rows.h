@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "rest/rest_error.h"
-#include "storage/store.h"
+#include "errors/api_error.h"
+#include "storage/row_store.h"
 #include "util/json_scan.h"
 #include "velora/result.h"
 
@@ -25,9 +25,9 @@ struct BodyRows {
 
 // `columns` restricts the body to those columns; `missing_default` leaves keys that an object
 // lacks to the server's default instead of NULL.
-Result<BodyRows, RestError> parse_body(const Table& table, std::string_view body,
-                                       const std::optional<std::vector<const Column*>>& columns,
-                                       bool missing_default);
+Result<BodyRows, ApiError> parse_body(const Table& table, std::string_view body,
+                                      const std::optional<std::vector<const Column*>>& columns,
+                                      bool missing_default);
 
 size_t column_index(const Table& table, const Column* column);
 

@@ -1,4 +1,4 @@
-#include "rest/rest_error.h"
+#include "errors/api_error.h"
 
 #include <nlohmann/json.hpp>
 
@@ -6,7 +6,10 @@
 
 namespace velora {
 
-std::string rest_error_json(const RestError& e) {
+std::string error_json(const ApiError& e) {
+  if (e.shape == ErrorShape::Auth)
+    return json_text(
+        nlohmann::json{{"code", e.status}, {"error_code", e.code}, {"msg", e.message}});
   auto optional = [](const std::optional<std::string>& s) {
     return s ? nlohmann::json(*s) : nlohmann::json(nullptr);
   };
