@@ -10,23 +10,23 @@
 
 namespace velora::vesmo {
 
-inline constexpr int kDefaultMaxPositions = 448;
-inline constexpr int kPrefixLength = 3;  // start, language and style tokens
-inline constexpr int kMaxBeam = 64;
+inline constexpr int kDefaultMaxPositions = 448;  // decoder positions (tokens)
+inline constexpr int kPrefixLength = 3;           // tokens: start, language and style
+inline constexpr int kMaxBeam = 64;               // hypotheses
 
 struct SpecialTokens {
-  int32_t pad = 0;  // also the CTC blank
-  int32_t bos = 2;
-  int32_t eos = 3;
-  int32_t cased = -1;              // the style token forced at the second step
+  int32_t pad = 0;                 // token id; also the CTC blank
+  int32_t bos = 2;                 // token id
+  int32_t eos = 3;                 // token id
+  int32_t cased = -1;              // token id of the style forced at the second step
   std::vector<int32_t> languages;  // every language token
   std::vector<int32_t> control;    // language tokens, then style tokens
 };
 
 struct SearchOptions {
-  int beam = 5;
-  int32_t language = -1;  // the forced language token; -1 lets the decoder choose among all
-  double ctc_weight = 0.3;
+  int beam = 5;             // hypotheses kept per step (1 to kMaxBeam)
+  int32_t language = -1;    // token id of the forced language; -1 lets the decoder choose among all
+  double ctc_weight = 0.3;  // share of the CTC score in a hypothesis' score (0 to 1)
 };
 
 struct SearchResult {

@@ -16,8 +16,8 @@ struct Range {
   bool operator==(const Range&) const = default;
 };
 
-// Contiguous ranges covering the audio; beyond limit_s seconds, cuts fall at the quietest 20 ms
-// within search_s seconds of every max_s seconds.
+// Contiguous ranges (in samples) covering the audio; beyond limit_s seconds, cuts fall at the
+// quietest 20 ms within search_s seconds of every max_s seconds; `sr` is the sample rate in Hz.
 Result<std::vector<Range>> chunks(std::span<const float> audio, double max_s = 25,
                                   double limit_s = 30, double search_s = 4, int sr = kSampleRate);
 

@@ -11,7 +11,11 @@
 namespace velora::vesmo {
 namespace {
 
-enum WireType : uint64_t { kVarint = 0, kFixed64 = 1, kLengthDelimited = 2, kFixed32 = 5 };
+// Protocol buffer wire types.
+constexpr uint64_t kVarint = 0;
+constexpr uint64_t kFixed64 = 1;
+constexpr uint64_t kLengthDelimited = 2;
+constexpr uint64_t kFixed32 = 5;
 
 // A bounds-checked cursor over protocol-buffer bytes.
 class Reader {

@@ -1,3 +1,4 @@
+// The folders the host reads and writes, resolved from the XDG user directories.
 #pragma once
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// Reading and writing whole files, with the system's own error texts.
 #pragma once
 
 #include <filesystem>

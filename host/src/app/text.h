@@ -1,3 +1,4 @@
+// Text checks and case rules of the host: UTF-8, Unicode lower case, markup keywords, BOMs.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// The rules of backup files: names, time stamps, listing, pruning, reading and writing.
 #pragma once
 
 #include <chrono>
@@ -13,9 +14,9 @@
 
 namespace velora {
 
-inline constexpr std::uintmax_t kMaxBackupBytes = 80ull * 1024 * 1024;
-inline constexpr std::size_t kAutoBackupsKept = 7;
-inline constexpr std::size_t kBackupsListed = 5;
+inline constexpr std::uintmax_t kMaxBackupBytes = 80ull * 1024 * 1024;  // bytes
+inline constexpr std::size_t kAutoBackupsKept = 7;                      // files
+inline constexpr std::size_t kBackupsListed = 5;                        // files
 inline constexpr std::string_view kManualPrefix = "velora-yedek-";
 inline constexpr std::string_view kAutoPrefix = "velora-oto-";
 

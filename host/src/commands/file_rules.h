@@ -1,3 +1,4 @@
+// The pure rules of the file commands: file names, image types, export types, links.
 #pragma once
 
 #include <filesystem>

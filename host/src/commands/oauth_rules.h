@@ -1,3 +1,4 @@
+// The rules of the Google sign-in window: where it may end and what its address carries.
 #pragma once
 
 #include <optional>

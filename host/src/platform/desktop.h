@@ -1,3 +1,4 @@
+// The desktop services the commands use: opening links, printing to PDF, sign-in windows, memory.
 #pragma once
 
 #include <filesystem>
@@ -12,9 +13,9 @@ namespace velora::platform {
 
 // How a sign-in window ended when no navigation answered it.
 struct SignInOutcome {
-  enum class Kind { kAnswered, kClosed, kTimedOut };
-  Kind kind = Kind::kClosed;
-  Json answer;  // set for kAnswered
+  enum class Kind { Answered, Closed, TimedOut };
+  Kind kind = Kind::Closed;
+  Json answer;  // set for Answered
 };
 
 // Looks at each navigation of the sign-in window before anything loads: an answer ends the

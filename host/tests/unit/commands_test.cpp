@@ -30,7 +30,7 @@ class RecordingDesktop : public platform::Desktop {
     sign_in_address = address;
     for (const auto& navigation : navigations) {
       if (auto answer = judge(navigation))
-        return {platform::SignInOutcome::Kind::kAnswered, *answer};
+        return {platform::SignInOutcome::Kind::Answered, *answer};
     }
     return {sign_in_end, {}};
   }
@@ -42,7 +42,7 @@ class RecordingDesktop : public platform::Desktop {
   std::filesystem::path printed_to;
   std::string sign_in_address;
   std::vector<std::string> navigations;
-  platform::SignInOutcome::Kind sign_in_end = platform::SignInOutcome::Kind::kClosed;
+  platform::SignInOutcome::Kind sign_in_end = platform::SignInOutcome::Kind::Closed;
   std::optional<bool> memory_low;
 };
 
@@ -386,7 +386,7 @@ TEST_F(Commands, GoogleSignInAnswersFromTheRedirectOnly) {
   desktop.navigations.clear();
   EXPECT_EQ(run("google_sign_in", {{"url", "https://backend.example/authorize"}}).dump(),
             R"({"ok":false,"canceled":true})");
-  desktop.sign_in_end = platform::SignInOutcome::Kind::kTimedOut;
+  desktop.sign_in_end = platform::SignInOutcome::Kind::TimedOut;
   EXPECT_EQ(run("google_sign_in", {{"url", "https://backend.example/authorize"}})["error"],
             "Giriş zaman aşımına uğradı");
 }

@@ -1,3 +1,4 @@
+// The desktop services over GIO and WebKitGTK.
 #pragma once
 
 #include <webkit2/webkit2.h>

@@ -1,3 +1,4 @@
+// The desktop shell over GTK and WebKitGTK.
 #pragma once
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// Printing one document to a PDF file through a hidden web view.
 #pragma once
 
 #include <webkit2/webkit2.h>
