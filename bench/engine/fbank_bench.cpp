@@ -13,12 +13,12 @@
 
 namespace {
 
-std::vector<float> speechLikeAudio(double seconds) {
+std::vector<float> speech_like_audio(double seconds) {
   std::mt19937 rng(1);
   std::normal_distribution<float> noise(0.0f, 0.05f);
-  std::vector<float> audio(static_cast<std::size_t>(seconds * vesmo::kSampleRate));
+  std::vector<float> audio(static_cast<std::size_t>(seconds * velora::vesmo::kSampleRate));
   for (std::size_t i = 0; i < audio.size(); ++i) {
-    const double t = static_cast<double>(i) / vesmo::kSampleRate;
+    const double t = static_cast<double>(i) / velora::vesmo::kSampleRate;
     audio[i] =
         static_cast<float>(0.3 * std::sin(2 * M_PI * 180 * t) * std::sin(M_PI * t)) + noise(rng);
   }
@@ -28,12 +28,12 @@ std::vector<float> speechLikeAudio(double seconds) {
 void BM_Fbank30s(benchmark::State& state) {
   std::ifstream in(std::string(VESMO_TEST_MODEL_DIR) + "/fbank.npz", std::ios::binary);
   const std::vector<uint8_t> archive(std::istreambuf_iterator<char>(in), {});
-  auto fbank = vesmo::loadFbank(archive);
+  auto fbank = velora::vesmo::load_fbank(archive);
   if (!fbank) {
     state.SkipWithError(fbank.error().c_str());
     return;
   }
-  const auto padded = vesmo::tailPad(speechLikeAudio(30.0));
+  const auto padded = velora::vesmo::tail_pad(speech_like_audio(30.0));
   for (auto _ : state) {
     auto features = fbank->compute(padded);
     benchmark::DoNotOptimize(features.data.data());

@@ -8,12 +8,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);
-  if (const auto array = vesmo::parseNpy(bytes)) (void)array->toFloat();
+  if (const auto array = velora::vesmo::parse_npy(bytes)) (void)array->to_float();
   // The same bytes as every member: shapes that pass the table checks must be safe to use.
-  vesmo::ModelTables tables;
-  if (vesmo::readFbankTables(bytes, bytes, tables)) {
-    if (auto fbank = vesmo::Fbank::create(tables)) (void)fbank->compute(std::vector<float>(800));
+  velora::vesmo::ModelTables tables;
+  if (velora::vesmo::read_fbank_tables(bytes, bytes, tables)) {
+    if (auto fbank = velora::vesmo::Fbank::create(tables))
+      (void)fbank->compute(std::vector<float>(800));
   }
-  (void)vesmo::readPassTables(bytes, bytes, tables);
+  (void)velora::vesmo::read_pass_tables(bytes, bytes, tables);
   return 0;
 }

@@ -7,11 +7,11 @@
 #include "vesmo/npz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const auto entries = vesmo::unzipEntries({data, size});
+  const auto entries = velora::vesmo::unzip_entries({data, size});
   if (!entries) return 0;
   for (const auto& [name, entry] : *entries) {
-    const auto array = vesmo::parseNpy(entry.bytes());
-    if (array) (void)array->toDouble();
+    const auto array = velora::vesmo::parse_npy(entry.bytes());
+    if (array) (void)array->to_double();
   }
   return 0;
 }

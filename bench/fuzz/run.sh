@@ -19,7 +19,7 @@ if ! command -v clang++ >/dev/null ||
 fi
 
 sources=()
-for name in beam_search chunks ctc fbank fft log_softmax model_tables npy npz runaway sha256 \
+for name in beam_search chunks ctc fbank fft log_softmax model_tables npy npz runaway \
   speech_pieces utf8 zip; do
   sources+=("$root/engine/src/vesmo/$name.cpp")
 done
@@ -31,7 +31,7 @@ for target in "${targets[@]}"; do
   corpus=$out/corpus-$target
   echo "[fuzz] building $target"
   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-    -I"$root/engine/src" "$root/bench/fuzz/${target}_fuzz.cpp" "${sources[@]}" -lz -o "$binary"
+    -I"$root/engine/src" -I"$root/common" "$root/bench/fuzz/${target}_fuzz.cpp" "${sources[@]}" -lz -o "$binary"
   mkdir -p "$corpus"
   case $target in
     npz) cp "$root"/build/test-model/*.npz "$root"/build/engine-fixtures/npz/*.npz "$corpus/" ;;

@@ -6,7 +6,7 @@
 #include "vesmo/speech_pieces.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const auto pieces = vesmo::SpeechPieces::parse({data, size});
+  const auto pieces = velora::vesmo::SpeechPieces::parse({data, size});
   if (!pieces) return 0;
   // Every id, the ones beyond the vocabulary and the byte pieces in runs.
   std::vector<int32_t> ids;

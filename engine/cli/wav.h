@@ -5,11 +5,11 @@
 #include <span>
 #include <vector>
 
-#include "vesmo/result.h"
+#include "velora/result.h"
 
-namespace vesmo::cli {
+namespace velora::vesmo::cli {
 
 // Samples scaled to -1..1 (int16 / 32768).
-Result<std::vector<float>> readPcm16Wav(std::span<const uint8_t> file);
+Result<std::vector<float>> read_pcm16_wav(std::span<const uint8_t> file);
 
-}  // namespace vesmo::cli
+}  // namespace velora::vesmo::cli

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace vesmo {
+namespace velora::vesmo {
 namespace {
 
 constexpr int kV = 20;
@@ -24,7 +24,7 @@ SpecialTokens tokens() {
 }
 
 // CTC log-probabilities over T frames reading `seq`: one frame per token, blanks between.
-std::vector<float> ctcReading(int T, const std::vector<int32_t>& seq) {
+std::vector<float> ctc_reading(int T, const std::vector<int32_t>& seq) {
   std::vector<float> logp(static_cast<std::size_t>(T) * kV, -6.0f);
   for (int t = 0; t < T; ++t) {
     const std::size_t index = static_cast<std::size_t>(t) / 2;
@@ -38,7 +38,7 @@ std::vector<float> ctcReading(int T, const std::vector<int32_t>& seq) {
 using Script = std::function<void(std::span<const int32_t> row, std::span<float> logits)>;
 
 SearchResult run(BeamSearch& search, const Script& script,
-                 std::vector<std::vector<int32_t>>* rowsAfterStep = nullptr) {
+                 std::vector<std::vector<int32_t>>* rows_after_step = nullptr) {
   while (search.running()) {
     const int K = search.rows();
     std::vector<float> logits(static_cast<std::size_t>(K) * kV, 0.0f);
@@ -50,9 +50,9 @@ SearchResult run(BeamSearch& search, const Script& script,
     const Status fed = search.feed(logits);
     EXPECT_TRUE(fed.ok()) << (fed.ok() ? "" : fed.error());
     if (!fed.ok()) break;
-    if (rowsAfterStep) {
+    if (rows_after_step) {
       for (int k = 0; k < K; ++k) {
-        rowsAfterStep->emplace_back(
+        rows_after_step->emplace_back(
             search.tokens().begin() + static_cast<std::ptrdiff_t>(k) * search.stride(),
             search.tokens().begin() + static_cast<std::ptrdiff_t>(k) * search.stride() +
                 search.length());
@@ -76,21 +76,21 @@ TEST(BeamSearch, StepLimitFollowsEncoderLengthAndCtcReading) {
   std::vector<int32_t> twenty;
   for (int i = 0; i < 20; ++i) twenty.push_back(9 + i % 11);
   struct Case {
-    int maxPositions;
-    double ctcWeight;
-    int maxSteps;
+    int max_positions;
+    double ctc_weight;
+    int max_steps;
   } cases[] = {{448, 0.3, 42}, {448, 0.0, 43}, {10, 0.3, 8}, {0, 0.3, 42}, {3, 0.3, 2}};
   for (const Case& c : cases) {
-    BeamSearch search(tokens(), c.maxPositions);
-    ASSERT_TRUE(search.begin(ctcReading(100, twenty), 100, kV, {5, kEn, c.ctcWeight}).ok());
-    EXPECT_EQ(search.maxSteps(), c.maxSteps) << c.maxPositions << " " << c.ctcWeight;
-    EXPECT_EQ(search.stride(), c.maxSteps + 2);
+    BeamSearch search(tokens(), c.max_positions);
+    ASSERT_TRUE(search.begin(ctc_reading(100, twenty), 100, kV, {5, kEn, c.ctc_weight}).ok());
+    EXPECT_EQ(search.max_steps(), c.max_steps) << c.max_positions << " " << c.ctc_weight;
+    EXPECT_EQ(search.stride(), c.max_steps + 2);
   }
 }
 
 TEST(BeamSearch, ForcedLanguageKeepsOnlyRowZeroLiveForTheFirstTwoSteps) {
   BeamSearch search(tokens(), 448);
-  ASSERT_TRUE(search.begin(ctcReading(40, {9, 10, 11}), 40, kV, {5, kEn, 0.3}).ok());
+  ASSERT_TRUE(search.begin(ctc_reading(40, {9, 10, 11}), 40, kV, {5, kEn, 0.3}).ok());
   std::vector<std::vector<int32_t>> rows;
   const SearchResult result = run(search, saying({9, 10, 11}), &rows);
   ASSERT_GE(rows.size(), 15u);
@@ -107,20 +107,20 @@ TEST(BeamSearch, ForcedLanguageKeepsOnlyRowZeroLiveForTheFirstTwoSteps) {
   }
   EXPECT_EQ(result.ids, (std::vector<int32_t>{9, 10, 11}));
   EXPECT_EQ(result.language, kEn);
-  EXPECT_LT(search.stepsDone(), search.maxSteps());  // every row finished early
+  EXPECT_LT(search.steps_done(), search.max_steps());  // every row finished early
 }
 
 TEST(BeamSearch, WithoutALanguageTheDecoderChoosesAmongLanguageTokens) {
   BeamSearch search(tokens(), 448);
-  ASSERT_TRUE(search.begin(ctcReading(40, {9}), 40, kV, {3, -1, 0.3}).ok());
-  const Script prefersMix = [](std::span<const int32_t> row, std::span<float> logits) {
+  ASSERT_TRUE(search.begin(ctc_reading(40, {9}), 40, kV, {3, -1, 0.3}).ok());
+  const Script prefers_mix = [](std::span<const int32_t> row, std::span<float> logits) {
     saying({9})(row, logits);
     if (row.size() == 1) {
       logits[6] = 5.0f;
       logits[12] = 9.0f;  // not a language token: masked away
     }
   };
-  const SearchResult result = run(search, prefersMix);
+  const SearchResult result = run(search, prefers_mix);
   EXPECT_EQ(result.language, 6);
   EXPECT_EQ(result.ids, std::vector<int32_t>{9});
 }
@@ -132,8 +132,8 @@ TEST(BeamSearch, EmptyCtcReadingRejectsALongerHypothesis) {
   } cases[] = {{{9, 10}, {}}, {{9}, {9}}, {{}, {}}};
   for (const Case& c : cases) {
     BeamSearch search(tokens(), 448);
-    ASSERT_TRUE(search.begin(ctcReading(30, {}), 30, kV, {4, kEn, 0.3}).ok());
-    EXPECT_EQ(search.maxSteps(), 6);  // runaway bound 4, plus two forced steps
+    ASSERT_TRUE(search.begin(ctc_reading(30, {}), 30, kV, {4, kEn, 0.3}).ok());
+    EXPECT_EQ(search.max_steps(), 6);  // runaway bound 4, plus two forced steps
     EXPECT_EQ(run(search, saying(c.said)).ids, c.want) << c.said.size();
   }
 }
@@ -144,12 +144,12 @@ TEST(BeamSearch, FallsBackToTheCtcReadingWhenEveryRowRunsAway) {
     logits[9] = 0.0f;
   };
   BeamSearch search(tokens(), 448);
-  ASSERT_TRUE(search.begin(ctcReading(30, {11, 12, 13}), 30, kV, {3, kEn, 0.3}).ok());
+  ASSERT_TRUE(search.begin(ctc_reading(30, {11, 12, 13}), 30, kV, {3, kEn, 0.3}).ok());
   EXPECT_EQ(run(search, stuck).ids, (std::vector<int32_t>{11, 12, 13}));
 
   // Without CTC weight there is no guard: the best row stands.
   BeamSearch plain(tokens(), 448);
-  ASSERT_TRUE(plain.begin(ctcReading(30, {11, 12, 13}), 30, kV, {3, kEn, 0.0}).ok());
+  ASSERT_TRUE(plain.begin(ctc_reading(30, {11, 12, 13}), 30, kV, {3, kEn, 0.0}).ok());
   EXPECT_EQ(run(plain, stuck).ids, std::vector<int32_t>(18, 9));
 }
 
@@ -166,7 +166,7 @@ TEST(BeamSearch, CtcWeightRescoresTheFinishedRows) {
   };
   for (const auto& [weight, want] : {std::pair{0.0, 9}, std::pair{0.3, 10}}) {
     BeamSearch search(tokens(), 448);
-    ASSERT_TRUE(search.begin(ctcReading(12, {10}), 12, kV, {2, kEn, weight}).ok());
+    ASSERT_TRUE(search.begin(ctc_reading(12, {10}), 12, kV, {2, kEn, weight}).ok());
     EXPECT_EQ(run(search, close).ids, std::vector<int32_t>{want}) << weight;
   }
 }
@@ -175,16 +175,16 @@ TEST(BeamSearch, RefusesTokenIdsOutsideTheVocabularyAndBadShapes) {
   SpecialTokens wide = tokens();
   wide.cased = kV;
   BeamSearch search(wide, 448);
-  EXPECT_EQ(search.begin(ctcReading(10, {}), 10, kV, {5, kEn, 0.3}).error(),
+  EXPECT_EQ(search.begin(ctc_reading(10, {}), 10, kV, {5, kEn, 0.3}).error(),
             "engine.json: belirteç kimliği sözlük dışında (20/20)");
   BeamSearch good(tokens(), 448);
-  EXPECT_FALSE(good.begin(ctcReading(10, {}), 10, kV, {0, kEn, 0.3}).ok());
-  EXPECT_FALSE(good.begin(ctcReading(10, {}), 10, kV, {65, kEn, 0.3}).ok());
-  EXPECT_FALSE(good.begin(ctcReading(10, {}), 10, kV, {5, kV, 0.3}).ok());
-  EXPECT_FALSE(good.begin(ctcReading(10, {}), 11, kV, {5, kEn, 0.3}).ok());
-  ASSERT_TRUE(good.begin(ctcReading(10, {}), 10, kV, {5, kEn, 0.3}).ok());
+  EXPECT_FALSE(good.begin(ctc_reading(10, {}), 10, kV, {0, kEn, 0.3}).ok());
+  EXPECT_FALSE(good.begin(ctc_reading(10, {}), 10, kV, {65, kEn, 0.3}).ok());
+  EXPECT_FALSE(good.begin(ctc_reading(10, {}), 10, kV, {5, kV, 0.3}).ok());
+  EXPECT_FALSE(good.begin(ctc_reading(10, {}), 11, kV, {5, kEn, 0.3}).ok());
+  ASSERT_TRUE(good.begin(ctc_reading(10, {}), 10, kV, {5, kEn, 0.3}).ok());
   EXPECT_FALSE(good.feed(std::vector<float>(4 * kV)).ok());
 }
 
 }  // namespace
-}  // namespace vesmo
+}  // namespace velora::vesmo

@@ -4,7 +4,7 @@
 
 #include <random>
 
-namespace vesmo {
+namespace velora::vesmo {
 namespace {
 
 std::vector<float> noise(std::size_t n, unsigned seed = 1) {
@@ -21,7 +21,7 @@ std::vector<Range> split(const std::vector<float>& audio) {
   return ranges.ok() ? *ranges : std::vector<Range>{};
 }
 
-void expectCovers(const std::vector<Range>& ranges, std::size_t n) {
+void expect_covers(const std::vector<Range>& ranges, std::size_t n) {
   ASSERT_FALSE(ranges.empty());
   EXPECT_EQ(ranges.front().begin, 0u);
   EXPECT_EQ(ranges.back().end, n);
@@ -32,7 +32,7 @@ TEST(Chunks, ThirtySecondsIsOnePieceAndOneSampleMoreIsSplit) {
   EXPECT_EQ(split(noise(480000)), (std::vector<Range>{{0, 480000}}));
   const auto ranges = split(noise(480001));
   EXPECT_EQ(ranges.size(), 2u);
-  expectCovers(ranges, 480001);
+  expect_covers(ranges, 480001);
   EXPECT_EQ(split({}), (std::vector<Range>{{0, 0}}));
 }
 
@@ -53,7 +53,7 @@ TEST(Chunks, CutsInsideTheQuietestTwentyMilliseconds) {
 TEST(Chunks, EveryPieceButTheLastLastsTwentyOneToTwentyNineSeconds) {
   const auto audio = noise(150 * 16000, 7);
   const auto ranges = split(audio);
-  expectCovers(ranges, audio.size());
+  expect_covers(ranges, audio.size());
   for (std::size_t i = 0; i + 1 < ranges.size(); ++i) {
     const std::size_t length = ranges[i].end - ranges[i].begin;
     EXPECT_GE(length, 336000u);
@@ -71,7 +71,7 @@ TEST(Chunks, RejectsSettingsThatCannotAdvance) {
 
 TEST(TailPad, AppendsFourHundredMillisecondsOfZerosToACopy) {
   const std::vector<float> piece = {0.25f, -0.5f};
-  const auto padded = tailPad(piece);
+  const auto padded = tail_pad(piece);
   ASSERT_EQ(padded.size(), 2 + kTailPadSamples);
   EXPECT_EQ(padded[0], 0.25f);
   EXPECT_EQ(padded[1], -0.5f);
@@ -79,4 +79,4 @@ TEST(TailPad, AppendsFourHundredMillisecondsOfZerosToACopy) {
 }
 
 }  // namespace
-}  // namespace vesmo
+}  // namespace velora::vesmo

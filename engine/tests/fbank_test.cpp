@@ -9,26 +9,26 @@
 #include "vesmo/features.h"
 #include "vesmo/load_model_tables.h"
 
-namespace vesmo {
+namespace velora::vesmo {
 namespace {
 
-Fbank testFbank() {
-  auto fbank = loadFbank(test::readBytes(test::modelFile("fbank.npz")));
+Fbank test_fbank() {
+  auto fbank = load_fbank(test::read_bytes(test::model_file("fbank.npz")));
   EXPECT_TRUE(fbank.ok()) << (fbank.ok() ? "" : fbank.error());
   return std::move(fbank).value();
 }
 
 TEST(Fbank, MatchesTheNumpyReferenceOnEveryCase) {
-  Fbank fbank = testFbank();
-  const auto archive = test::readBytes(test::fixture("fbank_cases.npz"));
-  const auto entries = unzipEntries(archive);
+  Fbank fbank = test_fbank();
+  const auto archive = test::read_bytes(test::fixture("fbank_cases.npz"));
+  const auto entries = unzip_entries(archive);
   ASSERT_TRUE(entries.ok()) << entries.error();
   const char* cases[] = {"speech",     "silence",    "empty",       "short",      "one_frame",
                          "two_frames", "odd_frames", "even_frames", "odd_padded", "even_padded"};
   for (const std::string name : cases) {
     SCOPED_TRACE(name);
-    const NpyArray wav = test::arrayMember(*entries, name + ".wav.npy");
-    const NpyArray want = test::arrayMember(*entries, name + ".feats.npy");
+    const NpyArray wav = test::array_member(*entries, name + ".wav.npy");
+    const NpyArray want = test::array_member(*entries, name + ".feats.npy");
     ASSERT_EQ(want.shape.size(), 2u);
     const Features got = fbank.compute(wav.f32);
     ASSERT_EQ(got.frames, want.shape[0]);
@@ -42,7 +42,7 @@ TEST(Fbank, MatchesTheNumpyReferenceOnEveryCase) {
 }
 
 TEST(Fbank, DigitalSilenceNormalisesToZeros) {
-  Fbank fbank = testFbank();
+  Fbank fbank = test_fbank();
   const Features out = fbank.compute(std::vector<float>(16000 + kTailPadSamples, 0.0f));
   ASSERT_GT(out.frames, 0);
   // Every log-mel value is ln(EPS); only the mean's rounding is left.
@@ -57,9 +57,9 @@ TEST(Fbank, FrameCounts) {
   } cases[] = {{0, 1},   {399, 1},   {400, 1},
                {559, 1}, {560, 2},   {720, 3},
                {880, 4}, {6400, 38}, {480000 + 6400, 3038}};
-  Fbank fbank = testFbank();
+  Fbank fbank = test_fbank();
   for (const Case& c : cases) {
-    EXPECT_EQ(Fbank::analysisFrames(c.samples), c.analysis) << c.samples;
+    EXPECT_EQ(Fbank::analysis_frames(c.samples), c.analysis) << c.samples;
     EXPECT_EQ(fbank.compute(std::vector<float>(c.samples, 0.1f)).frames, c.analysis / 2)
         << c.samples;
   }
@@ -89,7 +89,7 @@ TEST(Fft, MatchesTheDirectTransform) {
   ASSERT_TRUE(fft.ok());
   std::vector<double> x(16);
   for (int i = 0; i < 16; ++i) x[i] = std::sin(i * 0.7) + 0.1 * i;
-  fft->forwardReal(x);
+  fft->forward_real(x);
   ASSERT_EQ(fft->re().size(), 9u);
   for (int k = 0; k <= 8; ++k) {
     double re = 0, im = 0;
@@ -103,4 +103,4 @@ TEST(Fft, MatchesTheDirectTransform) {
 }
 
 }  // namespace
-}  // namespace vesmo
+}  // namespace velora::vesmo

@@ -7,16 +7,16 @@
 
 #include "test_files.h"
 
-namespace vesmo {
+namespace velora::vesmo {
 namespace {
 
-SpeechPieces testPieces() {
-  auto pieces = SpeechPieces::parse(test::readBytes(test::modelFile("spm.model")));
+SpeechPieces test_pieces() {
+  auto pieces = SpeechPieces::parse(test::read_bytes(test::model_file("spm.model")));
   EXPECT_TRUE(pieces.ok());
   return std::move(pieces).value();
 }
 
-int32_t idOf(const SpeechPieces& pieces, const std::string& text) {
+int32_t id_of(const SpeechPieces& pieces, const std::string& text) {
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     if (pieces.piece(i) == text) return static_cast<int32_t>(i);
   }
@@ -25,7 +25,7 @@ int32_t idOf(const SpeechPieces& pieces, const std::string& text) {
 }
 
 TEST(SpeechPieces, DecodesLikeTheSentencePieceLibrary) {
-  const SpeechPieces pieces = testPieces();
+  const SpeechPieces pieces = test_pieces();
   std::ifstream in(test::fixture("spm_cases.json"));
   const auto cases = nlohmann::json::parse(in)["cases"];
   ASSERT_GT(cases.size(), 300u);
@@ -36,24 +36,24 @@ TEST(SpeechPieces, DecodesLikeTheSentencePieceLibrary) {
 }
 
 TEST(SpeechPieces, ReadsPiecesTypesAndBytePieces) {
-  const SpeechPieces pieces = testPieces();
+  const SpeechPieces pieces = test_pieces();
   EXPECT_EQ(pieces.size(), 512u);
   EXPECT_EQ(pieces.piece(0), "<pad>");
   EXPECT_EQ(pieces.piece(4), "<|tr|>");
-  const int32_t newline = idOf(pieces, "<0x0A>");
-  EXPECT_EQ(pieces.byteValue(newline), 0x0A);
+  const int32_t newline = id_of(pieces, "<0x0A>");
+  EXPECT_EQ(pieces.byte_value(newline), 0x0A);
   EXPECT_EQ(pieces.type(newline), 6);  // the library's byte type
-  EXPECT_EQ(pieces.byteValue(idOf(pieces, "<|en|>")), -1);
+  EXPECT_EQ(pieces.byte_value(id_of(pieces, "<|en|>")), -1);
 }
 
 TEST(SpeechPieces, DecodingRules) {
-  const SpeechPieces pieces = testPieces();
-  const int32_t c3 = idOf(pieces, "<0xC3>");
-  const int32_t bc = idOf(pieces, "<0xBC>");
-  const int32_t e2 = idOf(pieces, "<0xE2>");
-  const int32_t x82 = idOf(pieces, "<0x82>");
-  const int32_t mark = idOf(pieces, "\u2581");
-  const int32_t a = idOf(pieces, "a");
+  const SpeechPieces pieces = test_pieces();
+  const int32_t c3 = id_of(pieces, "<0xC3>");
+  const int32_t bc = id_of(pieces, "<0xBC>");
+  const int32_t e2 = id_of(pieces, "<0xE2>");
+  const int32_t x82 = id_of(pieces, "<0x82>");
+  const int32_t mark = id_of(pieces, "\u2581");
+  const int32_t a = id_of(pieces, "a");
   const std::vector<int32_t> control = {4, 5, 6, 7, 8};
   struct Case {
     std::vector<int32_t> ids;
@@ -73,7 +73,7 @@ TEST(SpeechPieces, DecodingRules) {
 }
 
 // Protocol-buffer bytes of a vocabulary: each piece as field 1 with text (1) and type (3).
-std::vector<uint8_t> pieceMessage(const std::string& text, int type) {
+std::vector<uint8_t> piece_message(const std::string& text, int type) {
   std::string inner = "\x0A" + std::string(1, static_cast<char>(text.size())) + text;
   if (type >= 0) inner += "\x18" + std::string(1, static_cast<char>(type));
   const std::string out = "\x0A" + std::string(1, static_cast<char>(inner.size())) + inner;
@@ -81,8 +81,8 @@ std::vector<uint8_t> pieceMessage(const std::string& text, int type) {
 }
 
 TEST(SpeechPieces, ReadsTheProtocolBufferFieldByField) {
-  std::vector<uint8_t> model = pieceMessage("<pad>", 3);
-  const auto second = pieceMessage("\u2581hi", -1);
+  std::vector<uint8_t> model = piece_message("<pad>", 3);
+  const auto second = piece_message("\u2581hi", -1);
   model.insert(model.end(), second.begin(), second.end());
   // Skipped: a varint field, a fixed 32-bit field, another message.
   model.insert(model.end(), {0x10, 0x96, 0x01, 0x1D, 1, 2, 3, 4, 0x12, 0x02, 0x08, 0x01});
@@ -100,10 +100,10 @@ TEST(SpeechPieces, ReadsTheProtocolBufferFieldByField) {
 }
 
 TEST(SpeechPieces, DamagedModelsFail) {
-  const auto full = test::readBytes(test::modelFile("spm.model"));
+  const auto full = test::read_bytes(test::model_file("spm.model"));
   const std::vector<uint8_t> cases[] = {
       {},
-      pieceMessage("one", 1),
+      piece_message("one", 1),
       {full.begin(), full.begin() + static_cast<std::ptrdiff_t>(full.size() / 2)},
       {0x0A, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F},
       {0x0A, 0x80},
@@ -114,4 +114,4 @@ TEST(SpeechPieces, DamagedModelsFail) {
 }
 
 }  // namespace
-}  // namespace vesmo
+}  // namespace velora::vesmo

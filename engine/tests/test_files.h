@@ -8,13 +8,13 @@
 #include "vesmo/npy.h"
 #include "vesmo/npz.h"
 
-namespace vesmo::test {
+namespace velora::vesmo::test {
 
-std::string fixture(const std::string& name);    // under the build's fixture folder
-std::string modelFile(const std::string& name);  // under the generated test model
-std::vector<uint8_t> readBytes(const std::string& path);
+std::string fixture(const std::string& name);     // under the build's fixture folder
+std::string model_file(const std::string& name);  // under the generated test model
+std::vector<uint8_t> read_bytes(const std::string& path);
 
 // A member of an NPZ archive parsed as an array; the test fails on any error.
-NpyArray arrayMember(const ZipEntries& entries, const std::string& name);
+NpyArray array_member(const ZipEntries& entries, const std::string& name);
 
-}  // namespace vesmo::test
+}  // namespace velora::vesmo::test

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "velora/sha256.h"
 #include "vesmo/beam_search.h"
 #include "vesmo/chunks.h"
 #include "vesmo/ctc.h"
@@ -18,20 +19,20 @@
 #include "vesmo/features.h"
 #include "vesmo/model_tables.h"
 #include "vesmo/npy.h"
-#include "vesmo/sha256.h"
 #include "vesmo/speech_pieces.h"
 #include "vesmo/zip.h"
 
-using namespace vesmo;
+using namespace velora;
+using namespace velora::vesmo;
 
 namespace {
 
-std::string lastError;
+std::string last_error;
 
 template <class T>
 T* keep(Result<T> result) {
   if (!result) {
-    lastError = result.error();
+    last_error = result.error();
     return nullptr;
   }
   return std::make_unique<T>(std::move(result).value()).release();
@@ -47,7 +48,7 @@ T* give(T value) {
   return std::make_unique<T>(std::move(value)).release();
 }
 
-std::span<const uint8_t> bytesAt(const uint8_t* data, size_t size) {
+std::span<const uint8_t> bytes_at(const uint8_t* data, size_t size) {
   return {data, size};
 }
 
@@ -74,7 +75,7 @@ constexpr Constant kConstants[] = {
     {"TAIL_PAD_SAMPLES", static_cast<double>(kTailPadSamples)},
     {"FEATURE_WIDTH", kFeatureWidth},
     {"DEFAULT_BEAM", kSearchDefaults.beam},
-    {"CTC_WEIGHT", kSearchDefaults.ctcWeight},
+    {"CTC_WEIGHT", kSearchDefaults.ctc_weight},
 };
 
 }  // namespace
@@ -88,10 +89,10 @@ EMSCRIPTEN_KEEPALIVE void vesmo_free(void* pointer) {
   std::free(pointer);
 }
 EMSCRIPTEN_KEEPALIVE const char* vesmo_error() {
-  return lastError.c_str();
+  return last_error.c_str();
 }
 EMSCRIPTEN_KEEPALIVE size_t vesmo_error_length() {
-  return lastError.size();
+  return last_error.size();
 }
 
 // Constants
@@ -110,7 +111,7 @@ EMSCRIPTEN_KEEPALIVE double vesmo_constant_value(int i) {
 
 // Archives
 EMSCRIPTEN_KEEPALIVE std::vector<ZipMember>* vesmo_zip_list(const uint8_t* data, size_t size) {
-  return keep(listZipMembers(bytesAt(data, size)));
+  return keep(list_zip_members(bytes_at(data, size)));
 }
 EMSCRIPTEN_KEEPALIVE int vesmo_zip_count(const std::vector<ZipMember>* zip) {
   return static_cast<int>(zip->size());
@@ -138,7 +139,7 @@ EMSCRIPTEN_KEEPALIVE void vesmo_zip_free(std::vector<ZipMember>* zip) {
 
 // Arrays
 EMSCRIPTEN_KEEPALIVE NpyArray* vesmo_npy_parse(const uint8_t* data, size_t size) {
-  return keep(parseNpy(bytesAt(data, size)));
+  return keep(parse_npy(bytes_at(data, size)));
 }
 EMSCRIPTEN_KEEPALIVE int vesmo_npy_item_size(const NpyArray* array) {
   return array->type == NpyArray::Type::Float32 ? 4 : 8;
@@ -161,12 +162,12 @@ EMSCRIPTEN_KEEPALIVE void vesmo_npy_free(NpyArray* array) {
 }
 
 // Model tables
-EMSCRIPTEN_KEEPALIVE ModelTables* vesmo_tables_from_npy(const uint8_t* window, size_t windowSize,
-                                                        const uint8_t* mel, size_t melSize,
-                                                        const uint8_t* gates, size_t gatesSize,
-                                                        const uint8_t* embed, size_t embedSize) {
-  return keep(modelTablesFromNpy(bytesAt(window, windowSize), bytesAt(mel, melSize),
-                                 bytesAt(gates, gatesSize), bytesAt(embed, embedSize)));
+EMSCRIPTEN_KEEPALIVE ModelTables* vesmo_tables_from_npy(const uint8_t* window, size_t window_size,
+                                                        const uint8_t* mel, size_t mel_size,
+                                                        const uint8_t* gates, size_t gates_size,
+                                                        const uint8_t* embed, size_t embed_size) {
+  return keep(model_tables_from_npy(bytes_at(window, window_size), bytes_at(mel, mel_size),
+                                    bytes_at(gates, gates_size), bytes_at(embed, embed_size)));
 }
 EMSCRIPTEN_KEEPALIVE const double* vesmo_tables_window(const ModelTables* t) {
   return t->window.data();
@@ -175,10 +176,10 @@ EMSCRIPTEN_KEEPALIVE const double* vesmo_tables_mel(const ModelTables* t) {
   return t->mel.data();
 }
 EMSCRIPTEN_KEEPALIVE int vesmo_tables_mel_rows(const ModelTables* t) {
-  return t->melRows;
+  return t->mel_rows;
 }
 EMSCRIPTEN_KEEPALIVE int vesmo_tables_mel_cols(const ModelTables* t) {
-  return t->melCols;
+  return t->mel_cols;
 }
 EMSCRIPTEN_KEEPALIVE const float* vesmo_tables_gates(const ModelTables* t) {
   return t->gates.data();
@@ -187,23 +188,23 @@ EMSCRIPTEN_KEEPALIVE size_t vesmo_tables_gate_count(const ModelTables* t) {
   return t->gates.size();
 }
 EMSCRIPTEN_KEEPALIVE const float* vesmo_tables_pass_embed(const ModelTables* t) {
-  return t->passEmbed.data();
+  return t->pass_embed.data();
 }
 EMSCRIPTEN_KEEPALIVE int vesmo_tables_pass_count(const ModelTables* t) {
-  return t->passCount;
+  return t->pass_count;
 }
 EMSCRIPTEN_KEEPALIVE int vesmo_tables_pass_dim(const ModelTables* t) {
-  return t->passDim;
+  return t->pass_dim;
 }
 EMSCRIPTEN_KEEPALIVE void vesmo_tables_free(ModelTables* t) {
   drop(t);
 }
 
 // Features
-EMSCRIPTEN_KEEPALIVE Fbank* vesmo_fbank_new(const double* window, size_t windowSize,
-                                            const double* mel, size_t melSize, int melRows,
-                                            int melCols) {
-  return keep(Fbank::create({window, windowSize}, {mel, melSize}, melRows, melCols));
+EMSCRIPTEN_KEEPALIVE Fbank* vesmo_fbank_new(const double* window, size_t window_size,
+                                            const double* mel, size_t mel_size, int mel_rows,
+                                            int mel_cols) {
+  return keep(Fbank::create({window, window_size}, {mel, mel_size}, mel_rows, mel_cols));
 }
 EMSCRIPTEN_KEEPALIVE Features* vesmo_fbank_compute(Fbank* fbank, const float* wav, size_t size) {
   return give(fbank->compute({wav, size}));
@@ -239,7 +240,7 @@ EMSCRIPTEN_KEEPALIVE void vesmo_ranges_free(std::vector<Range>* r) {
 
 // Vocabulary
 EMSCRIPTEN_KEEPALIVE SpeechPieces* vesmo_pieces_new(const uint8_t* data, size_t size) {
-  return keep(SpeechPieces::parse(bytesAt(data, size)));
+  return keep(SpeechPieces::parse(bytes_at(data, size)));
 }
 EMSCRIPTEN_KEEPALIVE int vesmo_pieces_size(const SpeechPieces* p) {
   return static_cast<int>(p->size());
@@ -251,12 +252,12 @@ EMSCRIPTEN_KEEPALIVE size_t vesmo_pieces_text_length(const SpeechPieces* p, int 
   return p->piece(id).size();
 }
 EMSCRIPTEN_KEEPALIVE int vesmo_pieces_byte(const SpeechPieces* p, int id) {
-  return p->byteValue(id);
+  return p->byte_value(id);
 }
 EMSCRIPTEN_KEEPALIVE Text* vesmo_pieces_decode(const SpeechPieces* p, const int32_t* ids,
                                                size_t count, const int32_t* control,
-                                               size_t controlCount) {
-  return give(Text{p->decode({ids, count}, {control, controlCount})});
+                                               size_t control_count) {
+  return give(Text{p->decode({ids, count}, {control, control_count})});
 }
 EMSCRIPTEN_KEEPALIVE void vesmo_pieces_free(SpeechPieces* p) {
   drop(p);
@@ -275,11 +276,11 @@ EMSCRIPTEN_KEEPALIVE void vesmo_text_free(Text* t) {
 // CTC
 EMSCRIPTEN_KEEPALIVE Ids* vesmo_ctc_greedy(const float* logp, size_t size, int T, int V,
                                            int blank) {
-  if (const Status s = checkCtcInput({logp, size}, T, V, {}, blank); !s) {
-    lastError = s.error();
+  if (const Status s = check_ctc_input({logp, size}, T, V, {}, blank); !s) {
+    last_error = s.error();
     return nullptr;
   }
-  return give(Ids{ctcGreedyIds({logp, size}, T, V, blank)});
+  return give(Ids{ctc_greedy_ids({logp, size}, T, V, blank)});
 }
 
 EMSCRIPTEN_KEEPALIVE const int32_t* vesmo_ids_data(const Ids* ids) {
@@ -302,22 +303,22 @@ struct Search {
 };
 
 EMSCRIPTEN_KEEPALIVE Search* vesmo_beam_new(int pad, int bos, int eos, int cased,
-                                            const int32_t* languages, size_t languageCount,
-                                            const int32_t* control, size_t controlCount,
-                                            int maxPositions) {
+                                            const int32_t* languages, size_t language_count,
+                                            const int32_t* control, size_t control_count,
+                                            int max_positions) {
   SpecialTokens tokens{pad,
                        bos,
                        eos,
                        cased,
-                       {languages, languages + languageCount},
-                       {control, control + controlCount}};
-  return give(Search{BeamSearch(std::move(tokens), maxPositions), {}});
+                       {languages, languages + language_count},
+                       {control, control + control_count}};
+  return give(Search{BeamSearch(std::move(tokens), max_positions), {}});
 }
 EMSCRIPTEN_KEEPALIVE int vesmo_beam_begin(Search* s, const float* logp, size_t size, int T, int V,
-                                          int beam, int language, double ctcWeight) {
-  const Status status = s->search.begin({logp, logp + size}, T, V, {beam, language, ctcWeight});
+                                          int beam, int language, double ctc_weight) {
+  const Status status = s->search.begin({logp, logp + size}, T, V, {beam, language, ctc_weight});
   if (!status) {
-    lastError = status.error();
+    last_error = status.error();
     return 0;
   }
   s->logits.assign(static_cast<size_t>(beam) * V, 0.0f);
@@ -339,17 +340,17 @@ EMSCRIPTEN_KEEPALIVE const int32_t* vesmo_beam_tokens(const Search* s) {
   return s->search.tokens().data();
 }
 EMSCRIPTEN_KEEPALIVE int vesmo_beam_steps_done(const Search* s) {
-  return s->search.stepsDone();
+  return s->search.steps_done();
 }
 EMSCRIPTEN_KEEPALIVE int vesmo_beam_max_steps(const Search* s) {
-  return s->search.maxSteps();
+  return s->search.max_steps();
 }
 EMSCRIPTEN_KEEPALIVE float* vesmo_beam_logits(Search* s) {
   return s->logits.data();
 }
 EMSCRIPTEN_KEEPALIVE int vesmo_beam_feed(Search* s) {
   const Status status = s->search.feed(s->logits);
-  if (!status) lastError = status.error();
+  if (!status) last_error = status.error();
   return status.ok();
 }
 EMSCRIPTEN_KEEPALIVE Ids* vesmo_beam_finish(const Search* s) {
@@ -365,7 +366,7 @@ EMSCRIPTEN_KEEPALIVE Sha256* vesmo_sha256_new() {
   return give(Sha256());
 }
 EMSCRIPTEN_KEEPALIVE void vesmo_sha256_update(Sha256* h, const uint8_t* data, size_t size) {
-  h->update(bytesAt(data, size));
+  h->update(bytes_at(data, size));
 }
 // Finishes and frees the hash; writes 32 bytes to `out`.
 EMSCRIPTEN_KEEPALIVE void vesmo_sha256_finish(Sha256* h, uint8_t* out) {

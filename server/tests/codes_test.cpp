@@ -48,7 +48,8 @@ class CodeSignInTest : public ::testing::Test {
     ASSERT_EQ(db_.problem(), "");
     outbox_dir_ = testing::make_temp_dir();
     mailer_ = std::make_unique<OutboxMailer>(outbox_dir_);
-    sessions_ = std::make_unique<Sessions>(*db_.get(), std::string(kSecret), "http://test/auth/v1");
+    sessions_ = std::make_unique<Sessions>(*db_.get(), *db_.get(), std::string(kSecret),
+                                           "http://test/auth/v1");
     codes_ = std::make_unique<CodeSignIn>(*db_.get(), *mailer_, *sessions_, std::string(kSecret));
   }
   void TearDown() override { std::filesystem::remove_all(outbox_dir_); }
@@ -89,7 +90,7 @@ TEST_F(CodeSignInTest, NewCodeWithinAMinuteIsRefusedWithTheWait) {
   auto refused = codes_->request("ada@example.com", true, kStart + 22 * kSecond);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().status, 429);
-  EXPECT_EQ(refused.error().error_code, "over_email_send_rate_limit");
+  EXPECT_EQ(refused.error().code, "over_email_send_rate_limit");
   EXPECT_EQ(refused.error().message,
             "For security purposes, you can only request this after 38 seconds.");
   ASSERT_TRUE(codes_->request("ada@example.com", true, kStart + 60 * kSecond));
@@ -98,7 +99,7 @@ TEST_F(CodeSignInTest, NewCodeWithinAMinuteIsRefusedWithTheWait) {
   if (second != first) {
     auto old = codes_->verify("ada@example.com", first, kStart + 61 * kSecond);
     ASSERT_FALSE(old);
-    EXPECT_EQ(old.error().error_code, "otp_expired");
+    EXPECT_EQ(old.error().code, "otp_expired");
   }
   EXPECT_TRUE(codes_->verify("ada@example.com", second, kStart + 61 * kSecond));
 }
@@ -126,10 +127,10 @@ TEST_F(CodeSignInTest, CodeExpiresAfterAnHour) {
 TEST_F(CodeSignInTest, UnknownAddressWithoutSignUpAndInvalidAddresses) {
   auto no_signup = codes_->request("new@example.com", false, kStart);
   ASSERT_FALSE(no_signup);
-  EXPECT_EQ(no_signup.error().error_code, "otp_disabled");
+  EXPECT_EQ(no_signup.error().code, "otp_disabled");
   auto invalid = codes_->request("not an address", true, kStart);
   ASSERT_FALSE(invalid);
-  EXPECT_EQ(invalid.error().error_code, "email_address_invalid");
+  EXPECT_EQ(invalid.error().code, "email_address_invalid");
   EXPECT_TRUE(read_outbox(outbox_dir_).empty());
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "util/base64.h"
+#include "velora/base64.h"
 
 namespace velora {
 namespace {

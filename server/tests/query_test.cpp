@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "storage/sql_builder.h"
+#include "velora/form.h"
 
 namespace velora {
 namespace {

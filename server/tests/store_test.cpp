@@ -69,6 +69,27 @@ TEST_P(StoreTest, KvRowsKeepTheSentTextAndTime) {
   EXPECT_TRUE(read_kv(kOther, "sections").empty());
 }
 
+TEST_P(StoreTest, RowsComeInTheColumnOrderAskedForEvenWithARepeat) {
+  ASSERT_TRUE(upsert_kv(kUid, "k", "[1]", 1714566896789123));
+  const Table& t = kv_store_table();
+  SelectRequest s{
+      &t,
+      {t.find("updated_at"), t.find("key"), t.find("value"), t.find("key")},
+      {Condition{{Filter{t.find("user_id"), FilterOp::Eq, false, {std::string(kUid)}}}}},
+      {},
+      std::nullopt,
+      std::nullopt};
+  auto rows = store_->select(s);
+  ASSERT_TRUE(rows) << rows.error().message;
+  ASSERT_EQ(rows->size(), 1u);
+  const Row& row = (*rows)[0];
+  ASSERT_EQ(row.size(), 4u);
+  EXPECT_EQ(as_micros(row[0]), 1714566896789123);
+  EXPECT_EQ(std::get<std::string>(row[1]), "k");
+  EXPECT_EQ(std::get<std::string>(row[2]), "[1]");
+  EXPECT_EQ(std::get<std::string>(row[3]), "k");
+}
+
 TEST_P(StoreTest, PlainInsertOfAnExistingKeyConflicts) {
   ASSERT_TRUE(upsert_kv(kUid, "k", "1", 0));
   const Table& t = kv_store_table();

@@ -7,6 +7,7 @@
 #include "storage/postgres_store.h"
 #include "storage/sqlite_store.h"
 #include "util/crypto.h"
+#include "velora/hex.h"
 
 namespace velora::testing {
 namespace {

@@ -39,7 +39,7 @@ TEST(JsonScan, AcceptsJsonAndKeepsTheSentText) {
                          R"([[[]]])", "{\"k\":\"\xF0\x9F\x98\x80\"}"}) {
     auto r = scan_json(ok);
     ASSERT_TRUE(r) << ok;
-    EXPECT_EQ(r->text, trim(ok));
+    EXPECT_EQ(r->text, trim_ascii(ok));
   }
   for (const char* bad : {"", "{", R"({"a":1,})", "01", "1.", R"("\x")", "[1] [2]", "nul",
                           "\"\xC3\"", "\"\xED\xA0\x80\"", "\"tab\there\"", "{'a':1}"}) {

@@ -10,22 +10,22 @@
 #include "vesmo/log_softmax.h"
 #include "vesmo/runaway.h"
 
-namespace vesmo {
+namespace velora::vesmo {
 namespace {
 
 const float kNeg32 = static_cast<float>(kNeg);
 
 }  // namespace
 
-BeamSearch::BeamSearch(SpecialTokens tokens, int maxPositions)
+BeamSearch::BeamSearch(SpecialTokens tokens, int max_positions)
     : special_(std::move(tokens)),
-      maxPositions_(maxPositions > 0 ? maxPositions : kDefaultMaxPositions) {}
+      maxPositions_(max_positions > 0 ? max_positions : kDefaultMaxPositions) {}
 
 Status BeamSearch::begin(std::vector<float> logp, int T, int V, const SearchOptions& options) {
   if (options.beam < 1 || options.beam > kMaxBeam) {
     return fail("Geçersiz ışın genişliği: " + std::to_string(options.beam));
   }
-  if (auto checked = checkCtcInput(logp, T, V, {}, special_.pad); !checked) {
+  if (auto checked = check_ctc_input(logp, T, V, {}, special_.pad); !checked) {
     return fail(checked.error());
   }
   // Token ids come from engine.json: every one must index the vocabulary.
@@ -44,15 +44,15 @@ Status BeamSearch::begin(std::vector<float> logp, int T, int V, const SearchOpti
   T_ = T;
   V_ = V;
   beam_ = options.beam;
-  ctcWeight_ = options.ctcWeight;
-  ctcSeq_ = ctcGreedyIds(logp_, T, V, special_.pad);
+  ctcWeight_ = options.ctc_weight;
+  ctcSeq_ = ctc_greedy_ids(logp_, T, V, special_.pad);
 
-  int64_t maxLength = std::min<int64_t>(maxPositions_ - 4, 8 + T / 3);
+  int64_t max_length = std::min<int64_t>(maxPositions_ - 4, 8 + T / 3);
   if (ctcWeight_ > 0) {
-    maxLength = std::min(maxLength, runawayBound(static_cast<int64_t>(ctcSeq_.size())));
+    max_length = std::min(max_length, runaway_bound(static_cast<int64_t>(ctcSeq_.size())));
   }
-  maxLength = std::max<int64_t>(maxLength, 0);
-  maxSteps_ = static_cast<int>(maxLength) + 2;
+  max_length = std::max<int64_t>(max_length, 0);
+  maxSteps_ = static_cast<int>(max_length) + 2;
   stride_ = maxSteps_ + 2;
   step_ = 0;
   length_ = 1;
@@ -73,10 +73,10 @@ Status BeamSearch::begin(std::vector<float> logp, int T, int V, const SearchOpti
   candidates_.assign(static_cast<std::size_t>(beam_) * V_, 0.0f);
   logprob_.assign(V_, 0.0f);
   scratch_.assign(V_, 0.0f);
-  return ok();
+  return Done{};
 }
 
-void BeamSearch::maskStep(int row, std::span<float> logprob) const {
+void BeamSearch::mask_step(int row, std::span<float> logprob) const {
   if (step_ == 0) {
     for (int v = 0; v < V_; ++v) {
       logprob[v] = static_cast<float>(static_cast<double>(logprob[v]) + languageMask_[v]);
@@ -96,15 +96,15 @@ void BeamSearch::maskStep(int row, std::span<float> logprob) const {
   }
 }
 
-Status BeamSearch::feed(std::span<const float> lastLogits) {
+Status BeamSearch::feed(std::span<const float> last_logits) {
   if (!running()) return fail("Arama bitti");
-  if (lastLogits.size() != static_cast<std::size_t>(beam_) * V_) {
-    return fail("Kod çözücü çıktısı beklenen boyutta değil (" + std::to_string(lastLogits.size()) +
+  if (last_logits.size() != static_cast<std::size_t>(beam_) * V_) {
+    return fail("Kod çözücü çıktısı beklenen boyutta değil (" + std::to_string(last_logits.size()) +
                 "/" + std::to_string(static_cast<std::size_t>(beam_) * V_) + ")");
   }
   for (int k = 0; k < beam_; ++k) {
-    logSoftmax32(lastLogits.subspan(static_cast<std::size_t>(k) * V_, V_), logprob_, scratch_);
-    maskStep(k, logprob_);
+    log_softmax32(last_logits.subspan(static_cast<std::size_t>(k) * V_, V_), logprob_, scratch_);
+    mask_step(k, logprob_);
     float* row = candidates_.data() + static_cast<std::size_t>(k) * V_;
     const double score = scores_[k];
     for (int v = 0; v < V_; ++v) row[v] = static_cast<float>(score + logprob_[v]);
@@ -143,7 +143,7 @@ Status BeamSearch::feed(std::span<const float> lastLogits) {
   if (step_ >= 4 && std::all_of(finished_.begin(), finished_.end(), [](bool f) { return f; })) {
     stopped_ = true;
   }
-  return ok();
+  return Done{};
 }
 
 std::vector<int32_t> BeamSearch::hypothesis(int row) const {
@@ -155,7 +155,7 @@ std::vector<int32_t> BeamSearch::hypothesis(int row) const {
 }
 
 SearchResult BeamSearch::finish() const {
-  const auto languageOf = [&](int row) {
+  const auto language_of = [&](int row) {
     return length_ > 1 ? tokens_[static_cast<std::size_t>(row) * stride_ + 1] : -1;
   };
   std::vector<std::vector<int32_t>> hypotheses(beam_);
@@ -166,7 +166,7 @@ SearchResult BeamSearch::finish() const {
     double total = scores_[k];
     if (ctcWeight_ > 0) {
       total = (1 - ctcWeight_) * total -
-              ctcWeight_ * ctcNll(logp_, T_, V_, hypotheses[k], special_.pad);
+              ctcWeight_ * ctc_nll(logp_, T_, V_, hypotheses[k], special_.pad);
     }
     totals[k] = std::isfinite(total) ? total / std::max(length, 1.0)
                                      : -std::numeric_limits<double>::infinity();
@@ -175,18 +175,18 @@ SearchResult BeamSearch::finish() const {
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return totals[a] > totals[b]; });
 
-  if (!(ctcWeight_ > 0)) return {hypotheses[order[0]], languageOf(order[0])};
-  const auto ctcLength = static_cast<int64_t>(ctcSeq_.size());
+  if (!(ctcWeight_ > 0)) return {hypotheses[order[0]], language_of(order[0])};
+  const auto ctc_length = static_cast<int64_t>(ctcSeq_.size());
   // CTC heard (almost) nothing: a longer attention reading is invented text.
-  if (ctcLength <= 1 && static_cast<int64_t>(hypotheses[order[0]].size()) > ctcLength + 1) {
-    return {{}, languageOf(0)};
+  if (ctc_length <= 1 && static_cast<int64_t>(hypotheses[order[0]].size()) > ctc_length + 1) {
+    return {{}, language_of(0)};
   }
   for (const int k : order) {
-    if (std::isfinite(totals[k]) && !isRunaway(hypotheses[k], ctcLength)) {
-      return {hypotheses[k], languageOf(k)};
+    if (std::isfinite(totals[k]) && !is_runaway(hypotheses[k], ctc_length)) {
+      return {hypotheses[k], language_of(k)};
     }
   }
-  return {ctcSeq_, languageOf(0)};
+  return {ctcSeq_, language_of(0)};
 }
 
-}  // namespace vesmo
+}  // namespace velora::vesmo

@@ -6,27 +6,27 @@
 #include <span>
 #include <vector>
 
-#include "vesmo/result.h"
+#include "velora/result.h"
 
-namespace vesmo {
+namespace velora::vesmo {
 
-inline constexpr int kDefaultMaxPositions = 448;
-inline constexpr int kPrefixLength = 3;  // start, language and style tokens
-inline constexpr int kMaxBeam = 64;
+inline constexpr int kDefaultMaxPositions = 448;  // decoder positions (tokens)
+inline constexpr int kPrefixLength = 3;           // tokens: start, language and style
+inline constexpr int kMaxBeam = 64;               // hypotheses
 
 struct SpecialTokens {
-  int32_t pad = 0;  // also the CTC blank
-  int32_t bos = 2;
-  int32_t eos = 3;
-  int32_t cased = -1;              // the style token forced at the second step
+  int32_t pad = 0;                 // token id; also the CTC blank
+  int32_t bos = 2;                 // token id
+  int32_t eos = 3;                 // token id
+  int32_t cased = -1;              // token id of the style forced at the second step
   std::vector<int32_t> languages;  // every language token
   std::vector<int32_t> control;    // language tokens, then style tokens
 };
 
 struct SearchOptions {
-  int beam = 5;
-  int32_t language = -1;  // the forced language token; -1 lets the decoder choose among all
-  double ctcWeight = 0.3;
+  int beam = 5;             // hypotheses kept per step (1 to kMaxBeam)
+  int32_t language = -1;    // token id of the forced language; -1 lets the decoder choose among all
+  double ctc_weight = 0.3;  // share of the CTC score in a hypothesis' score (0 to 1)
 };
 
 struct SearchResult {
@@ -36,8 +36,8 @@ struct SearchResult {
 
 class BeamSearch {
  public:
-  // maxPositions <= 0 means the default of 448.
-  BeamSearch(SpecialTokens tokens, int maxPositions);
+  // max_positions <= 0 means the default of 448.
+  BeamSearch(SpecialTokens tokens, int max_positions);
 
   // logp: the CTC log-probabilities, T x V. Fails when a special token or the language lies
   // outside the vocabulary, or the beam is not 1..64.
@@ -48,12 +48,12 @@ class BeamSearch {
   int stride() const { return stride_; }
   int length() const { return length_; }                       // valid tokens of every row
   std::span<const int32_t> tokens() const { return tokens_; }  // rows x stride
-  int stepsDone() const { return step_; }
-  int maxSteps() const { return maxSteps_; }
+  int steps_done() const { return step_; }
+  int max_steps() const { return maxSteps_; }
   int vocabulary() const { return V_; }
 
   // The decoder's logits at position length() - 1 of every row: rows x V.
-  Status feed(std::span<const float> lastLogits);
+  Status feed(std::span<const float> last_logits);
 
   SearchResult finish() const;
 
@@ -64,7 +64,7 @@ class BeamSearch {
     int32_t token;
   };
 
-  void maskStep(int row, std::span<float> logprob) const;
+  void mask_step(int row, std::span<float> logprob) const;
   std::vector<int32_t> hypothesis(int row) const;
 
   SpecialTokens special_;
@@ -92,4 +92,4 @@ class BeamSearch {
   std::vector<float> scratch_;
 };
 
-}  // namespace vesmo
+}  // namespace velora::vesmo

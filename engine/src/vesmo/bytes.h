@@ -5,15 +5,15 @@
 #include <cstdint>
 #include <span>
 
-namespace vesmo {
+namespace velora::vesmo {
 
-inline uint16_t readU16(std::span<const uint8_t> b, std::size_t at) {
+inline uint16_t read_u16(std::span<const uint8_t> b, std::size_t at) {
   return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
 }
 
-inline uint32_t readU32(std::span<const uint8_t> b, std::size_t at) {
+inline uint32_t read_u32(std::span<const uint8_t> b, std::size_t at) {
   return static_cast<uint32_t>(b[at]) | (static_cast<uint32_t>(b[at + 1]) << 8) |
          (static_cast<uint32_t>(b[at + 2]) << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
 }
 
-}  // namespace vesmo
+}  // namespace velora::vesmo

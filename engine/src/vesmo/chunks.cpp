@@ -4,15 +4,16 @@
 #include <cmath>
 #include <cstdint>
 
-namespace vesmo {
+namespace velora::vesmo {
 
-Result<std::vector<Range>> chunks(std::span<const float> audio, double maxS, double limitS,
-                                  double searchS, int sr) {
-  if (!(sr >= 50 && maxS * sr >= 1 && searchS >= 0 && limitS >= maxS && std::isfinite(limitS))) {
+Result<std::vector<Range>> chunks(std::span<const float> audio, double max_s, double limit_s,
+                                  double search_s, int sr) {
+  if (!(sr >= 50 && max_s * sr >= 1 && search_s >= 0 && limit_s >= max_s &&
+        std::isfinite(limit_s))) {
     return fail("chunks: geçersiz parçalama ayarı");
   }
   const auto n = static_cast<int64_t>(audio.size());
-  const double limit = limitS * sr;
+  const double limit = limit_s * sr;
   if (static_cast<double>(n) <= limit) return std::vector<Range>{{0, audio.size()}};
 
   const int64_t frame = sr / 50;  // 20 ms energy window
@@ -24,8 +25,8 @@ Result<std::vector<Range>> chunks(std::span<const float> audio, double maxS, dou
     energy[i] = running;
   }
 
-  const auto step = static_cast<int64_t>(std::floor(maxS * sr));
-  const auto search = static_cast<int64_t>(std::floor(searchS * sr));
+  const auto step = static_cast<int64_t>(std::floor(max_s * sr));
+  const auto search = static_cast<int64_t>(std::floor(search_s * sr));
   std::vector<Range> ranges;
   int64_t start = 0;
   while (static_cast<double>(n - start) > limit) {
@@ -52,10 +53,10 @@ Result<std::vector<Range>> chunks(std::span<const float> audio, double maxS, dou
   return ranges;
 }
 
-std::vector<float> tailPad(std::span<const float> piece) {
+std::vector<float> tail_pad(std::span<const float> piece) {
   std::vector<float> padded(piece.size() + kTailPadSamples, 0.0f);
   std::copy(piece.begin(), piece.end(), padded.begin());
   return padded;
 }
 
-}  // namespace vesmo
+}  // namespace velora::vesmo

@@ -5,10 +5,10 @@
 #include <span>
 #include <vector>
 
+#include "velora/result.h"
 #include "vesmo/features.h"
-#include "vesmo/result.h"
 
-namespace vesmo {
+namespace velora::vesmo {
 
 struct Range {
   std::size_t begin = 0;
@@ -16,12 +16,12 @@ struct Range {
   bool operator==(const Range&) const = default;
 };
 
-// Contiguous ranges covering the audio; beyond limitS seconds, cuts fall at the quietest 20 ms
-// within searchS seconds of every maxS seconds.
-Result<std::vector<Range>> chunks(std::span<const float> audio, double maxS = 25,
-                                  double limitS = 30, double searchS = 4, int sr = kSampleRate);
+// Contiguous ranges (in samples) covering the audio; beyond limit_s seconds, cuts fall at the
+// quietest 20 ms within search_s seconds of every max_s seconds; `sr` is the sample rate in Hz.
+Result<std::vector<Range>> chunks(std::span<const float> audio, double max_s = 25,
+                                  double limit_s = 30, double search_s = 4, int sr = kSampleRate);
 
 // A new buffer: the piece followed by 0.4 s of zeros.
-std::vector<float> tailPad(std::span<const float> piece);
+std::vector<float> tail_pad(std::span<const float> piece);
 
-}  // namespace vesmo
+}  // namespace velora::vesmo

@@ -4,11 +4,11 @@
 #include <span>
 #include <vector>
 
+#include "velora/result.h"
 #include "vesmo/fft.h"
 #include "vesmo/model_tables.h"
-#include "vesmo/result.h"
 
-namespace vesmo {
+namespace velora::vesmo {
 
 struct Features {
   std::vector<float> data;  // frames x 160, row-major
@@ -19,26 +19,26 @@ class Fbank {
  public:
   // Takes window and mel matrix as loaded; fails when they do not fit the 400/512/80 layout.
   static Result<Fbank> create(std::span<const double> window, std::span<const double> mel,
-                              int melRows, int melCols);
+                              int mel_rows, int mel_cols);
   static Result<Fbank> create(const ModelTables& tables) {
-    return create(tables.window, tables.mel, tables.melRows, tables.melCols);
+    return create(tables.window, tables.mel, tables.mel_rows, tables.mel_cols);
   }
 
   // `wav` is already tail-padded by the caller; it is not changed.
   Features compute(std::span<const float> wav);
 
   // Analysis frames for n samples (before stacking).
-  static int analysisFrames(std::size_t samples);
+  static int analysis_frames(std::size_t samples);
 
  private:
-  Fbank(std::span<const double> window, std::span<const double> mel, int melRows, Fft fft);
-  void logMel(std::span<const double> frame, std::span<double> out);
+  Fbank(std::span<const double> window, std::span<const double> mel, int mel_rows, Fft fft);
+  void log_mel(std::span<const double> frame, std::span<double> out);
 
   std::vector<double> window_;
   // Each band's filter as the run of rows between its first and last non-zero weight; the
   // skipped weights are zero, so the sums equal the full sums in increasing row order.
   struct Band {
-    int firstRow = 0;
+    int first_row = 0;
     std::vector<double> weights;
   };
   std::vector<Band> bands_;
@@ -46,4 +46,4 @@ class Fbank {
   std::vector<double> power_;
 };
 
-}  // namespace vesmo
+}  // namespace velora::vesmo

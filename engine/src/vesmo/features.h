@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-namespace vesmo {
+namespace velora::vesmo {
 
 inline constexpr int kSampleRate = 16000;
 inline constexpr int kWin = 400;   // 25 ms frame
@@ -20,4 +20,4 @@ inline constexpr double kVarianceFloor = 1e-7;
 inline constexpr double kSampleScale = 32768.0;
 inline constexpr int kFeatureWidth = 2 * kMels;  // two stacked frames per row
 
-}  // namespace vesmo
+}  // namespace velora::vesmo

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace vesmo {
+namespace velora::vesmo {
 
 Result<Fft> Fft::create(int size) {
   if (size < 4 || (size & (size - 1)) != 0) return fail("FFT boyutu 2^n olmalı");
@@ -40,7 +40,7 @@ Fft::Fft(int size)
   }
 }
 
-void Fft::forwardReal(std::span<const double> input) {
+void Fft::forward_real(std::span<const double> input) {
   const int half = size_ / 2;
   double* re = zRe_.data();
   double* im = zIm_.data();
@@ -59,42 +59,42 @@ void Fft::forwardReal(std::span<const double> input) {
     re[a] += xr;
     im[a] += xi;
   }
-  const double* stageCos = stageCos_.data();
-  const double* stageSin = stageSin_.data();
+  const double* stage_cos = stageCos_.data();
+  const double* stage_sin = stageSin_.data();
   for (int span = 4; span <= half; span <<= 1) {
-    const int halfSpan = span >> 1;
+    const int half_span = span >> 1;
     for (int start = 0; start < half; start += span) {
       // The two halves of a span never overlap, which lets the loop run in vector registers.
-      double* __restrict reA = re + start;
-      double* __restrict imA = im + start;
-      double* __restrict reB = reA + halfSpan;
-      double* __restrict imB = imA + halfSpan;
-      for (int j = 0; j < halfSpan; ++j) {
-        const double xr = reB[j] * stageCos[j] - imB[j] * stageSin[j];
-        const double xi = reB[j] * stageSin[j] + imB[j] * stageCos[j];
-        reB[j] = reA[j] - xr;
-        imB[j] = imA[j] - xi;
-        reA[j] += xr;
-        imA[j] += xi;
+      double* __restrict re_a = re + start;
+      double* __restrict im_a = im + start;
+      double* __restrict re_b = re_a + half_span;
+      double* __restrict im_b = im_a + half_span;
+      for (int j = 0; j < half_span; ++j) {
+        const double xr = re_b[j] * stage_cos[j] - im_b[j] * stage_sin[j];
+        const double xi = re_b[j] * stage_sin[j] + im_b[j] * stage_cos[j];
+        re_b[j] = re_a[j] - xr;
+        im_b[j] = im_a[j] - xi;
+        re_a[j] += xr;
+        im_a[j] += xi;
       }
     }
-    stageCos += halfSpan;
-    stageSin += halfSpan;
+    stage_cos += half_span;
+    stage_sin += half_span;
   }
   // X[k] = E[k] + W^k O[k]: E and O are the transforms of the even and odd samples, recovered
   // from Z[k] and the conjugate of Z[half - k].
   for (int k = 0; k <= half; ++k) {
     const int a = k < half ? k : 0;
     const int m = k > 0 && k < half ? half - k : 0;
-    const double evenRe = 0.5 * (re[a] + re[m]);
-    const double evenIm = 0.5 * (im[a] - im[m]);
-    const double oddRe = 0.5 * (im[a] + im[m]);
-    const double oddIm = -0.5 * (re[a] - re[m]);
+    const double even_re = 0.5 * (re[a] + re[m]);
+    const double even_im = 0.5 * (im[a] - im[m]);
+    const double odd_re = 0.5 * (im[a] + im[m]);
+    const double odd_im = -0.5 * (re[a] - re[m]);
     const double wr = k < half ? cos_[k] : -1.0;
     const double wi = k < half ? sin_[k] : 0.0;
-    re_[k] = evenRe + wr * oddRe - wi * oddIm;
-    im_[k] = evenIm + wr * oddIm + wi * oddRe;
+    re_[k] = even_re + wr * odd_re - wi * odd_im;
+    im_[k] = even_im + wr * odd_im + wi * odd_re;
   }
 }
 
-}  // namespace vesmo
+}  // namespace velora::vesmo

@@ -4,9 +4,9 @@
 #include <span>
 #include <vector>
 
-#include "vesmo/result.h"
+#include "velora/result.h"
 
-namespace vesmo {
+namespace velora::vesmo {
 
 // A size-n real transform computed as an n/2-point complex radix-2 transform of the even and
 // odd samples, then split into bins 0..n/2. Exact up to rounding, and about twice as fast as
@@ -19,7 +19,7 @@ class Fft {
   int size() const { return size_; }
 
   // Transforms `input` (size values); re() and im() then hold bins 0..size/2. No allocation.
-  void forwardReal(std::span<const double> input);
+  void forward_real(std::span<const double> input);
 
   std::span<const double> re() const { return re_; }
   std::span<const double> im() const { return im_; }
@@ -40,4 +40,4 @@ class Fft {
   std::vector<double> im_;
 };
 
-}  // namespace vesmo
+}  // namespace velora::vesmo

@@ -4,17 +4,17 @@
 #include <cstdint>
 #include <span>
 
+#include "velora/result.h"
 #include "vesmo/fbank.h"
 #include "vesmo/model_tables.h"
-#include "vesmo/result.h"
 
-namespace vesmo {
+namespace velora::vesmo {
 
 // Unpacks fbank.npz (window.npy, mel.npy) and passes.npz (gates.npy, pass_embed.npy).
-Result<ModelTables> loadModelTables(std::span<const uint8_t> fbankNpz,
-                                    std::span<const uint8_t> passesNpz);
+Result<ModelTables> load_model_tables(std::span<const uint8_t> fbank_npz,
+                                      std::span<const uint8_t> passes_npz);
 
 // The feature extractor straight from fbank.npz.
-Result<Fbank> loadFbank(std::span<const uint8_t> fbankNpz);
+Result<Fbank> load_fbank(std::span<const uint8_t> fbank_npz);
 
-}  // namespace vesmo
+}  // namespace velora::vesmo

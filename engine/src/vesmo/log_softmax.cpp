@@ -4,34 +4,34 @@
 #include <cmath>
 #include <limits>
 
-namespace vesmo {
+namespace velora::vesmo {
 namespace {
 
 // Pairwise sum: up to 8 values in order, longer ranges as the rounded sum of two halves.
-float pairwiseSum(const float* values, std::size_t n) {
+float pairwise_sum(const float* values, std::size_t n) {
   if (n <= 8) {
     double sum = 0.0;
     for (std::size_t i = 0; i < n; ++i) sum += values[i];
     return static_cast<float>(sum);
   }
   const std::size_t half = n / 2;
-  const float first = pairwiseSum(values, half);
-  const float rest = pairwiseSum(values + half, n - half);
+  const float first = pairwise_sum(values, half);
+  const float rest = pairwise_sum(values + half, n - half);
   return static_cast<float>(static_cast<double>(first) + static_cast<double>(rest));
 }
 
 }  // namespace
 
-void logSoftmax32(std::span<const float> logits, std::span<float> out, std::span<float> scratch) {
+void log_softmax32(std::span<const float> logits, std::span<float> out, std::span<float> scratch) {
   double m = -std::numeric_limits<double>::infinity();
   for (const float logit : logits) m = std::max<double>(m, logit);
   for (std::size_t v = 0; v < logits.size(); ++v) {
     scratch[v] = static_cast<float>(std::exp(static_cast<double>(logits[v]) - m));
   }
-  const double logSum = std::log(static_cast<double>(pairwiseSum(scratch.data(), logits.size())));
+  const double log_sum = std::log(static_cast<double>(pairwise_sum(scratch.data(), logits.size())));
   for (std::size_t v = 0; v < logits.size(); ++v) {
-    out[v] = static_cast<float>(static_cast<double>(logits[v]) - m - logSum);
+    out[v] = static_cast<float>(static_cast<double>(logits[v]) - m - log_sum);
   }
 }
 
-}  // namespace vesmo
+}  // namespace velora::vesmo

@@ -4,9 +4,9 @@
 
 #include <span>
 
-namespace vesmo {
+namespace velora::vesmo {
 
 // `out` has the size of `logits`; `scratch` too (it holds the rounded exponentials).
-void logSoftmax32(std::span<const float> logits, std::span<float> out, std::span<float> scratch);
+void log_softmax32(std::span<const float> logits, std::span<float> out, std::span<float> scratch);
 
-}  // namespace vesmo
+}  // namespace velora::vesmo

@@ -5,10 +5,10 @@
 #include "vesmo/features.h"
 #include "vesmo/npy.h"
 
-namespace vesmo {
+namespace velora::vesmo {
 namespace {
 
-std::string shapeText(std::span<const int64_t> shape) {
+std::string shape_text(std::span<const int64_t> shape) {
   std::string text = "(";
   for (std::size_t i = 0; i < shape.size(); ++i) {
     if (i > 0) text += ", ";
@@ -17,92 +17,92 @@ std::string shapeText(std::span<const int64_t> shape) {
   return text + ")";
 }
 
-Result<NpyArray> parseMember(std::span<const uint8_t> bytes, const char* name) {
-  auto array = parseNpy(bytes);
+Result<NpyArray> parse_member(std::span<const uint8_t> bytes, const char* name) {
+  auto array = parse_npy(bytes);
   if (!array) return fail(std::string(name) + ": " + array.error());
   return array;
 }
 
 }  // namespace
 
-Status checkFbankTables(std::span<const double> window, std::span<const double> mel,
-                        int64_t melRows, int64_t melCols) {
+Status check_fbank_tables(std::span<const double> window, std::span<const double> mel,
+                          int64_t mel_rows, int64_t mel_cols) {
   if (window.size() != kWin) {
     return fail("fbank.npz: window.npy " + std::to_string(kWin) + " değer olmalı (" +
                 std::to_string(window.size()) + ")");
   }
   // Rows index power bins 0..256 and the stacked rows take exactly 80 bands.
-  if (melCols != kMels || melRows < 1 || melRows > kBins ||
-      static_cast<uint64_t>(melRows * melCols) != mel.size()) {
-    return fail("fbank.npz: mel.npy boyutu uyumsuz (" + std::to_string(melRows) + ", " +
-                std::to_string(melCols) + ")");
+  if (mel_cols != kMels || mel_rows < 1 || mel_rows > kBins ||
+      static_cast<uint64_t>(mel_rows * mel_cols) != mel.size()) {
+    return fail("fbank.npz: mel.npy boyutu uyumsuz (" + std::to_string(mel_rows) + ", " +
+                std::to_string(mel_cols) + ")");
   }
-  return ok();
+  return Done{};
 }
 
-Status checkPassTables(std::span<const float> gates, std::span<const float> passEmbed,
-                       int64_t passCount, int64_t passDim) {
-  if (passCount < 1 || passDim < 1 || passDim > static_cast<int64_t>(passEmbed.size()) ||
-      gates.size() < static_cast<uint64_t>(passCount) ||
-      static_cast<uint64_t>(passCount) * static_cast<uint64_t>(passDim) != passEmbed.size()) {
+Status check_pass_tables(std::span<const float> gates, std::span<const float> pass_embed,
+                         int64_t pass_count, int64_t pass_dim) {
+  if (pass_count < 1 || pass_dim < 1 || pass_dim > static_cast<int64_t>(pass_embed.size()) ||
+      gates.size() < static_cast<uint64_t>(pass_count) ||
+      static_cast<uint64_t>(pass_count) * static_cast<uint64_t>(pass_dim) != pass_embed.size()) {
     return fail("passes.npz: pass_embed.npy ve gates.npy boyutu uyumsuz (" +
-                std::to_string(passCount) + ", " + std::to_string(passDim) + " / " +
+                std::to_string(pass_count) + ", " + std::to_string(pass_dim) + " / " +
                 std::to_string(gates.size()) + ")");
   }
-  return ok();
+  return Done{};
 }
 
-Status readFbankTables(std::span<const uint8_t> windowNpy, std::span<const uint8_t> melNpy,
-                       ModelTables& tables) {
-  auto window = parseMember(windowNpy, "window.npy");
+Status read_fbank_tables(std::span<const uint8_t> window_npy, std::span<const uint8_t> mel_npy,
+                         ModelTables& tables) {
+  auto window = parse_member(window_npy, "window.npy");
   if (!window) return fail(window.error());
-  auto mel = parseMember(melNpy, "mel.npy");
+  auto mel = parse_member(mel_npy, "mel.npy");
   if (!mel) return fail(mel.error());
   if (mel->shape.size() != 2) {
-    return fail("fbank.npz: mel.npy boyutu uyumsuz " + shapeText(mel->shape));
+    return fail("fbank.npz: mel.npy boyutu uyumsuz " + shape_text(mel->shape));
   }
-  tables.window = window->toDouble();
-  tables.mel = mel->toDouble();
-  if (auto checked = checkFbankTables(tables.window, tables.mel, mel->shape[0], mel->shape[1]);
+  tables.window = window->to_double();
+  tables.mel = mel->to_double();
+  if (auto checked = check_fbank_tables(tables.window, tables.mel, mel->shape[0], mel->shape[1]);
       !checked) {
     return checked;
   }
-  tables.melRows = static_cast<int>(mel->shape[0]);
-  tables.melCols = static_cast<int>(mel->shape[1]);
-  return ok();
+  tables.mel_rows = static_cast<int>(mel->shape[0]);
+  tables.mel_cols = static_cast<int>(mel->shape[1]);
+  return Done{};
 }
 
-Status readPassTables(std::span<const uint8_t> gatesNpy, std::span<const uint8_t> passEmbedNpy,
-                      ModelTables& tables) {
-  auto gates = parseMember(gatesNpy, "gates.npy");
+Status read_pass_tables(std::span<const uint8_t> gates_npy, std::span<const uint8_t> pass_embed_npy,
+                        ModelTables& tables) {
+  auto gates = parse_member(gates_npy, "gates.npy");
   if (!gates) return fail(gates.error());
-  auto embed = parseMember(passEmbedNpy, "pass_embed.npy");
+  auto embed = parse_member(pass_embed_npy, "pass_embed.npy");
   if (!embed) return fail(embed.error());
   if (embed->shape.size() != 2) {
-    return fail("passes.npz: pass_embed.npy boyutu uyumsuz " + shapeText(embed->shape));
+    return fail("passes.npz: pass_embed.npy boyutu uyumsuz " + shape_text(embed->shape));
   }
-  tables.gates = gates->toFloat();
-  tables.passEmbed = embed->toFloat();
+  tables.gates = gates->to_float();
+  tables.pass_embed = embed->to_float();
   if (auto checked =
-          checkPassTables(tables.gates, tables.passEmbed, embed->shape[0], embed->shape[1]);
+          check_pass_tables(tables.gates, tables.pass_embed, embed->shape[0], embed->shape[1]);
       !checked) {
     return checked;
   }
-  tables.passCount = static_cast<int>(embed->shape[0]);
-  tables.passDim = static_cast<int>(embed->shape[1]);
-  return ok();
+  tables.pass_count = static_cast<int>(embed->shape[0]);
+  tables.pass_dim = static_cast<int>(embed->shape[1]);
+  return Done{};
 }
 
-Result<ModelTables> modelTablesFromNpy(std::span<const uint8_t> windowNpy,
-                                       std::span<const uint8_t> melNpy,
-                                       std::span<const uint8_t> gatesNpy,
-                                       std::span<const uint8_t> passEmbedNpy) {
+Result<ModelTables> model_tables_from_npy(std::span<const uint8_t> window_npy,
+                                          std::span<const uint8_t> mel_npy,
+                                          std::span<const uint8_t> gates_npy,
+                                          std::span<const uint8_t> pass_embed_npy) {
   ModelTables tables;
-  if (auto read = readFbankTables(windowNpy, melNpy, tables); !read) return fail(read.error());
-  if (auto read = readPassTables(gatesNpy, passEmbedNpy, tables); !read) {
+  if (auto read = read_fbank_tables(window_npy, mel_npy, tables); !read) return fail(read.error());
+  if (auto read = read_pass_tables(gates_npy, pass_embed_npy, tables); !read) {
     return fail(read.error());
   }
   return tables;
 }
 
-}  // namespace vesmo
+}  // namespace velora::vesmo

@@ -5,39 +5,39 @@
 #include <span>
 #include <vector>
 
-#include "vesmo/result.h"
+#include "velora/result.h"
 
-namespace vesmo {
+namespace velora::vesmo {
 
 struct ModelTables {
   std::vector<double> window;  // one value per frame sample
-  std::vector<double> mel;     // melRows x melCols, row-major: bin r, band m
-  int melRows = 0;
-  int melCols = 0;
-  std::vector<float> gates;      // one per encoder pass
-  std::vector<float> passEmbed;  // passCount x passDim, row-major
-  int passCount = 0;
-  int passDim = 0;
+  std::vector<double> mel;     // mel_rows x mel_cols, row-major: bin r, band m
+  int mel_rows = 0;
+  int mel_cols = 0;
+  std::vector<float> gates;       // one per encoder pass
+  std::vector<float> pass_embed;  // pass_count x pass_dim, row-major
+  int pass_count = 0;
+  int pass_dim = 0;
 };
 
 // The model files are outside input: the tables must fit what the feature extractor and the
 // encoder passes index, or loading fails with a message naming the array.
-Status checkFbankTables(std::span<const double> window, std::span<const double> mel,
-                        int64_t melRows, int64_t melCols);
-Status checkPassTables(std::span<const float> gates, std::span<const float> passEmbed,
-                       int64_t passCount, int64_t passDim);
+Status check_fbank_tables(std::span<const double> window, std::span<const double> mel,
+                          int64_t mel_rows, int64_t mel_cols);
+Status check_pass_tables(std::span<const float> gates, std::span<const float> pass_embed,
+                         int64_t pass_count, int64_t pass_dim);
 
 // Fill the fbank half (window, mel) or the passes half (gates, pass_embed) of `tables` from
 // NPY members.
-Status readFbankTables(std::span<const uint8_t> windowNpy, std::span<const uint8_t> melNpy,
-                       ModelTables& tables);
-Status readPassTables(std::span<const uint8_t> gatesNpy, std::span<const uint8_t> passEmbedNpy,
-                      ModelTables& tables);
+Status read_fbank_tables(std::span<const uint8_t> window_npy, std::span<const uint8_t> mel_npy,
+                         ModelTables& tables);
+Status read_pass_tables(std::span<const uint8_t> gates_npy, std::span<const uint8_t> pass_embed_npy,
+                        ModelTables& tables);
 
 // Builds the record from the four NPY members (window, mel, gates, pass_embed).
-Result<ModelTables> modelTablesFromNpy(std::span<const uint8_t> windowNpy,
-                                       std::span<const uint8_t> melNpy,
-                                       std::span<const uint8_t> gatesNpy,
-                                       std::span<const uint8_t> passEmbedNpy);
+Result<ModelTables> model_tables_from_npy(std::span<const uint8_t> window_npy,
+                                          std::span<const uint8_t> mel_npy,
+                                          std::span<const uint8_t> gates_npy,
+                                          std::span<const uint8_t> pass_embed_npy);
 
-}  // namespace vesmo
+}  // namespace velora::vesmo

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "vesmo/result.h"
+#include "velora/result.h"
 
-namespace vesmo {
+namespace velora::vesmo {
 
 struct NpyArray {
   enum class Type { Float32, Float64 };
@@ -18,14 +18,14 @@ struct NpyArray {
   std::vector<double> f64;     // filled when type is Float64
 
   std::size_t count() const { return type == Type::Float32 ? f32.size() : f64.size(); }
-  std::vector<double> toDouble() const;
-  std::vector<float> toFloat() const;
+  std::vector<double> to_double() const;
+  std::vector<float> to_float() const;
 };
 
 // The header is outside input: shapes whose data would run past the buffer fail.
-Result<NpyArray> parseNpy(std::span<const uint8_t> bytes);
+Result<NpyArray> parse_npy(std::span<const uint8_t> bytes);
 
 // A version 1.0 header followed by the data, as numpy writes a C-order <f4 array.
-std::vector<uint8_t> writeNpyFloat32(std::span<const float> data, std::span<const int64_t> shape);
+std::vector<uint8_t> write_npy_float32(std::span<const float> data, std::span<const int64_t> shape);
 
-}  // namespace vesmo
+}  // namespace velora::vesmo

@@ -7,9 +7,9 @@
 
 #include "vesmo/zip.h"
 
-namespace vesmo {
+namespace velora::vesmo {
 
-Result<std::vector<uint8_t>> inflateRaw(std::span<const uint8_t> deflated) {
+Result<std::vector<uint8_t>> inflate_raw(std::span<const uint8_t> deflated) {
   z_stream stream{};
   if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return fail("npz: sıkıştırılmış giriş bozuk");
   std::vector<uint8_t> out;
@@ -19,13 +19,13 @@ Result<std::vector<uint8_t>> inflateRaw(std::span<const uint8_t> deflated) {
   while (status == Z_OK) {
     if (stream.avail_in == 0 && !rest.empty()) {
       const auto take =
-          static_cast<uInt>(std::min<std::size_t>(rest.size(), std::numeric_limits<uInt>::max()));
+          static_cast<u_int>(std::min<std::size_t>(rest.size(), std::numeric_limits<u_int>::max()));
       stream.next_in = const_cast<Bytef*>(rest.data());
       stream.avail_in = take;
       rest = rest.subspan(take);
     }
     stream.next_out = block.data();
-    stream.avail_out = static_cast<uInt>(block.size());
+    stream.avail_out = static_cast<u_int>(block.size());
     status = inflate(&stream, Z_NO_FLUSH);
     out.insert(out.end(), block.data(), block.data() + (block.size() - stream.avail_out));
     if (status == Z_BUF_ERROR && (stream.avail_in > 0 || !rest.empty())) status = Z_OK;
@@ -35,8 +35,8 @@ Result<std::vector<uint8_t>> inflateRaw(std::span<const uint8_t> deflated) {
   return out;
 }
 
-Result<ZipEntries> unzipEntries(std::span<const uint8_t> archive) {
-  auto members = listZipMembers(archive);
+Result<ZipEntries> unzip_entries(std::span<const uint8_t> archive) {
+  auto members = list_zip_members(archive);
   if (!members) return fail(members.error());
   ZipEntries entries;
   for (const ZipMember& member : *members) {
@@ -44,11 +44,11 @@ Result<ZipEntries> unzipEntries(std::span<const uint8_t> archive) {
       entries.insert_or_assign(member.name, ZipEntry(member.data));
       continue;
     }
-    auto inflated = inflateRaw(member.data);
+    auto inflated = inflate_raw(member.data);
     if (!inflated) return fail(inflated.error());
     entries.insert_or_assign(member.name, ZipEntry(std::move(inflated).value()));
   }
   return entries;
 }
 
-}  // namespace vesmo
+}  // namespace velora::vesmo

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "vesmo/result.h"
+#include "velora/result.h"
 
-namespace vesmo {
+namespace velora::vesmo {
 
 // A member's bytes: a view into the archive when stored, its own buffer when inflated.
 class ZipEntry {
@@ -28,8 +28,8 @@ class ZipEntry {
 using ZipEntries = std::map<std::string, ZipEntry>;
 
 // Member name to bytes; a later member of the same name replaces an earlier one.
-Result<ZipEntries> unzipEntries(std::span<const uint8_t> archive);
+Result<ZipEntries> unzip_entries(std::span<const uint8_t> archive);
 
-Result<std::vector<uint8_t>> inflateRaw(std::span<const uint8_t> deflated);
+Result<std::vector<uint8_t>> inflate_raw(std::span<const uint8_t> deflated);
 
-}  // namespace vesmo
+}  // namespace velora::vesmo

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vesmo {
+namespace velora::vesmo {
 
-int64_t runawayBound(int64_t ctcLength) {
-  const int slack = ctcLength < kRunawayShort ? kRunawaySlackShort : kRunawaySlack;
-  return static_cast<int64_t>(std::floor(kRunawayRatio * static_cast<double>(ctcLength) + slack));
+int64_t runaway_bound(int64_t ctc_length) {
+  const int slack = ctc_length < kRunawayShort ? kRunawaySlackShort : kRunawaySlack;
+  return static_cast<int64_t>(std::floor(kRunawayRatio * static_cast<double>(ctc_length) + slack));
 }
 
-bool isRunaway(std::span<const int32_t> seq, int64_t ctcLength) {
-  if (static_cast<int64_t>(seq.size()) > runawayBound(ctcLength)) return true;
+bool is_runaway(std::span<const int32_t> seq, int64_t ctc_length) {
+  if (static_cast<int64_t>(seq.size()) > runaway_bound(ctc_length)) return true;
   for (std::size_t n = 1; n <= 4; ++n) {
     int run = 1;
     // Only blocks aligned at multiples of n are compared with the block before them.
@@ -26,4 +26,4 @@ bool isRunaway(std::span<const int32_t> seq, int64_t ctcLength) {
   return false;
 }
 
-}  // namespace vesmo
+}  // namespace velora::vesmo

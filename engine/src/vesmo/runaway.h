@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-namespace vesmo {
+namespace velora::vesmo {
 
 inline constexpr int kMaxRepeatRun = 6;
 inline constexpr double kRunawayRatio = 1.5;
@@ -12,9 +12,9 @@ inline constexpr int kRunawaySlack = 10;
 inline constexpr int kRunawaySlackShort = 4;
 inline constexpr int kRunawayShort = 8;
 
-// Longest hypothesis allowed for a greedy CTC reading of ctcLength tokens.
-int64_t runawayBound(int64_t ctcLength);
+// Longest hypothesis allowed for a greedy CTC reading of ctc_length tokens.
+int64_t runaway_bound(int64_t ctc_length);
 
-bool isRunaway(std::span<const int32_t> seq, int64_t ctcLength);
+bool is_runaway(std::span<const int32_t> seq, int64_t ctc_length);
 
-}  // namespace vesmo
+}  // namespace velora::vesmo

@@ -4,24 +4,30 @@
 #include <optional>
 #include <string_view>
 
+#include "velora/hex.h"
+#include "velora/text.h"
 #include "vesmo/utf8.h"
 
-namespace vesmo {
+namespace velora::vesmo {
 namespace {
 
-enum WireType : uint64_t { kVarint = 0, kFixed64 = 1, kLengthDelimited = 2, kFixed32 = 5 };
+// Protocol buffer wire types.
+constexpr uint64_t kVarint = 0;
+constexpr uint64_t kFixed64 = 1;
+constexpr uint64_t kLengthDelimited = 2;
+constexpr uint64_t kFixed32 = 5;
 
 // A bounds-checked cursor over protocol-buffer bytes.
 class Reader {
  public:
   explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
 
-  bool atEnd() const { return pos_ >= bytes_.size(); }
+  bool at_end() const { return pos_ >= bytes_.size(); }
 
   std::optional<uint64_t> varint() {
     uint64_t value = 0;
     for (int shift = 0; shift < 64; shift += 7) {
-      if (atEnd()) return std::nullopt;
+      if (at_end()) return std::nullopt;
       const uint8_t byte = bytes_[pos_++];
       value |= static_cast<uint64_t>(byte & 0x7F) << shift;
       if ((byte & 0x80) == 0) return value;
@@ -37,8 +43,8 @@ class Reader {
   }
 
   // Skips a field of a known wire type; false when truncated.
-  bool skip(uint64_t wireType) {
-    switch (wireType) {
+  bool skip(uint64_t wire_type) {
+    switch (wire_type) {
       case kVarint:
         return varint().has_value();
       case kFixed64:
@@ -57,9 +63,9 @@ class Reader {
   std::size_t pos_ = 0;
 };
 
-bool isKnownWireType(uint64_t wireType) {
-  return wireType == kVarint || wireType == kFixed64 || wireType == kLengthDelimited ||
-         wireType == kFixed32;
+bool is_known_wire_type(uint64_t wire_type) {
+  return wire_type == kVarint || wire_type == kFixed64 || wire_type == kLengthDelimited ||
+         wire_type == kFixed32;
 }
 
 struct Piece {
@@ -67,44 +73,37 @@ struct Piece {
   int64_t type = 1;
 };
 
-std::optional<Piece> readPiece(std::span<const uint8_t> message) {
+std::optional<Piece> read_piece(std::span<const uint8_t> message) {
   Piece piece;
   Reader reader(message);
-  while (!reader.atEnd()) {
+  while (!reader.at_end()) {
     const auto key = reader.varint();
     if (!key) return std::nullopt;
     const uint64_t field = *key >> 3;
-    const uint64_t wireType = *key & 7;
-    if (!isKnownWireType(wireType)) break;
-    if (field == 1 && wireType == kLengthDelimited) {
+    const uint64_t wire_type = *key & 7;
+    if (!is_known_wire_type(wire_type)) break;
+    if (field == 1 && wire_type == kLengthDelimited) {
       const auto length = reader.varint();
       if (!length) return std::nullopt;
       const auto text = reader.take(*length);
       if (!text) return std::nullopt;
-      piece.text = decodeUtf8(*text);
-    } else if (field == 3 && wireType == kVarint) {
+      piece.text = decode_utf8(*text);
+    } else if (field == 3 && wire_type == kVarint) {
       const auto type = reader.varint();
       if (!type) return std::nullopt;
       piece.type = static_cast<int64_t>(*type);
-    } else if (!reader.skip(wireType)) {
+    } else if (!reader.skip(wire_type)) {
       return std::nullopt;
     }
   }
   return piece;
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // <0x0A> and the like: the whole text is the six characters.
-int byteOfPiece(std::string_view text) {
+int byte_of_piece(std::string_view text) {
   if (text.size() != 6 || !text.starts_with("<0x") || text[5] != '>') return -1;
-  const int high = hexDigit(text[3]);
-  const int low = hexDigit(text[4]);
+  const int high = hex_digit_value(text[3]);
+  const int low = hex_digit_value(text[4]);
   return high < 0 || low < 0 ? -1 : high * 16 + low;
 }
 
@@ -113,28 +112,29 @@ int byteOfPiece(std::string_view text) {
 Result<SpeechPieces> SpeechPieces::parse(std::span<const uint8_t> model) {
   SpeechPieces vocabulary;
   Reader reader(model);
-  while (!reader.atEnd()) {
+  while (!reader.at_end()) {
     const auto key = reader.varint();
     if (!key) return fail("spm: model çözümlenemedi");
     const uint64_t field = *key >> 3;
-    const uint64_t wireType = *key & 7;
-    if (!isKnownWireType(wireType)) break;
-    if (wireType == kLengthDelimited && field == 1) {
+    const uint64_t wire_type = *key & 7;
+    if (!is_known_wire_type(wire_type)) break;
+    if (wire_type == kLengthDelimited && field == 1) {
       const auto length = reader.varint();
       if (!length) return fail("spm: model çözümlenemedi");
       const auto message = reader.take(*length);
       if (!message) return fail("spm: model çözümlenemedi");
-      auto piece = readPiece(*message);
+      auto piece = read_piece(*message);
       if (!piece) return fail("spm: model çözümlenemedi");
       vocabulary.pieces_.push_back(std::move(piece->text));
       vocabulary.types_.push_back(piece->type);
-    } else if (!reader.skip(wireType)) {
+    } else if (!reader.skip(wire_type)) {
       return fail("spm: model çözümlenemedi");
     }
   }
   if (vocabulary.pieces_.size() < 2) return fail("spm: model çözümlenemedi");
   vocabulary.bytes_.reserve(vocabulary.pieces_.size());
-  for (const std::string& text : vocabulary.pieces_) vocabulary.bytes_.push_back(byteOfPiece(text));
+  for (const std::string& text : vocabulary.pieces_)
+    vocabulary.bytes_.push_back(byte_of_piece(text));
   return vocabulary;
 }
 
@@ -143,7 +143,7 @@ std::string SpeechPieces::decode(std::span<const int32_t> ids,
   std::string text;
   std::vector<uint8_t> pending;
   const auto flush = [&] {
-    appendDecodedUtf8(text, pending);
+    append_decoded_utf8(text, pending);
     pending.clear();
   };
   for (const int32_t id : ids) {
@@ -171,7 +171,7 @@ std::string SpeechPieces::decode(std::span<const int32_t> ids,
       spaced += text[i++];
     }
   }
-  return std::string(trimWhiteSpace(spaced));
+  return std::string(trim_js_white_space(spaced));
 }
 
-}  // namespace vesmo
+}  // namespace velora::vesmo

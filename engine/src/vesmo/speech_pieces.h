@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "vesmo/result.h"
+#include "velora/result.h"
 
-namespace vesmo {
+namespace velora::vesmo {
 
 class SpeechPieces {
  public:
@@ -20,7 +20,7 @@ class SpeechPieces {
   const std::string& piece(std::size_t id) const { return pieces_[id]; }
   int64_t type(std::size_t id) const { return types_[id]; }
   // The byte value of a byte piece such as <0x0A>, or -1.
-  int byteValue(std::size_t id) const { return bytes_[id]; }
+  int byte_value(std::size_t id) const { return bytes_[id]; }
 
   // Ids 0, 2, 3 and every id in `control` are dropped; runs of byte pieces are decoded together.
   std::string decode(std::span<const int32_t> ids, std::span<const int32_t> control) const;
@@ -33,4 +33,4 @@ class SpeechPieces {
   std::vector<int> bytes_;
 };
 
-}  // namespace vesmo
+}  // namespace velora::vesmo

@@ -1,11 +1,11 @@
 #include "vesmo/utf8.h"
 
-namespace vesmo {
+namespace velora::vesmo {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-void appendCodePoint(std::string& out, char32_t cp) {
+void append_code_point(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
   } else if (cp < 0x800) {
@@ -23,54 +23,9 @@ void appendCodePoint(std::string& out, char32_t cp) {
   }
 }
 
-bool isJsWhiteSpace(char32_t cp) {
-  switch (cp) {
-    case 0x09:
-    case 0x0A:
-    case 0x0B:
-    case 0x0C:
-    case 0x0D:
-    case 0x20:
-    case 0xA0:
-    case 0x1680:
-    case 0x2028:
-    case 0x2029:
-    case 0x202F:
-    case 0x205F:
-    case 0x3000:
-    case 0xFEFF:
-      return true;
-    default:
-      return cp >= 0x2000 && cp <= 0x200A;
-  }
-}
-
-// Length of the valid UTF-8 sequence starting at a lead byte.
-std::size_t sequenceLength(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead < 0xE0) return 2;
-  if (lead < 0xF0) return 3;
-  return 4;
-}
-
-char32_t codePointAt(std::string_view text, std::size_t pos, std::size_t length) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[pos + i]); };
-  switch (length) {
-    case 1:
-      return byte(0);
-    case 2:
-      return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
-    case 3:
-      return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
-    default:
-      return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) |
-             (byte(3) & 0x3F);
-  }
-}
-
 }  // namespace
 
-void appendDecodedUtf8(std::string& out, std::span<const uint8_t> bytes) {
+void append_decoded_utf8(std::string& out, std::span<const uint8_t> bytes) {
   const std::size_t n = bytes.size();
   std::size_t i = 0;
   while (i < n) {
@@ -98,7 +53,7 @@ void appendDecodedUtf8(std::string& out, std::span<const uint8_t> bytes) {
       needed = 3;
       cp = lead & 0x07;
     } else {
-      appendCodePoint(out, kReplacement);
+      append_code_point(out, kReplacement);
       ++i;
       continue;
     }
@@ -114,33 +69,16 @@ void appendDecodedUtf8(std::string& out, std::span<const uint8_t> bytes) {
       upper = 0xBF;
     }
     // An invalid byte after a valid prefix starts the next sequence.
-    appendCodePoint(out, complete ? cp : kReplacement);
+    append_code_point(out, complete ? cp : kReplacement);
     i = j;
   }
 }
 
-std::string decodeUtf8(std::span<const uint8_t> bytes) {
+std::string decode_utf8(std::span<const uint8_t> bytes) {
   std::string out;
   out.reserve(bytes.size());
-  appendDecodedUtf8(out, bytes);
+  append_decoded_utf8(out, bytes);
   return out;
 }
 
-std::string_view trimWhiteSpace(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    const std::size_t length = sequenceLength(static_cast<unsigned char>(text[begin]));
-    if (!isJsWhiteSpace(codePointAt(text, begin, length))) break;
-    begin += length;
-  }
-  std::size_t end = text.size();
-  while (end > begin) {
-    std::size_t start = end - 1;
-    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    if (!isJsWhiteSpace(codePointAt(text, start, end - start))) break;
-    end = start;
-  }
-  return text.substr(begin, end - begin);
-}
-
-}  // namespace vesmo
+}  // namespace velora::vesmo

@@ -6,15 +6,11 @@
 #include <string>
 #include <string_view>
 
-namespace vesmo {
+namespace velora::vesmo {
 
 // Appends `bytes` decoded as UTF-8 the way TextDecoder does: every maximal invalid subpart
 // becomes U+FFFD, so the result is always valid UTF-8.
-void appendDecodedUtf8(std::string& out, std::span<const uint8_t> bytes);
-std::string decodeUtf8(std::span<const uint8_t> bytes);
+void append_decoded_utf8(std::string& out, std::span<const uint8_t> bytes);
+std::string decode_utf8(std::span<const uint8_t> bytes);
 
-// Strips the white space and line terminators that String.prototype.trim strips; `text` must be
-// valid UTF-8.
-std::string_view trimWhiteSpace(std::string_view text);
-
-}  // namespace vesmo
+}  // namespace velora::vesmo

@@ -5,7 +5,7 @@
 #include "vesmo/bytes.h"
 #include "vesmo/utf8.h"
 
-namespace vesmo {
+namespace velora::vesmo {
 namespace {
 
 constexpr std::size_t kEndRecordSize = 22;
@@ -16,7 +16,7 @@ constexpr uint32_t kCentralSignature = 0x02014b50;
 constexpr uint32_t kLocalSignature = 0x04034b50;
 
 // Offset of the end-of-central-directory record, searched backwards; npos when absent.
-std::size_t findEndRecord(std::span<const uint8_t> b) {
+std::size_t find_end_record(std::span<const uint8_t> b) {
   if (b.size() < kEndRecordSize) return std::string::npos;
   const std::size_t lowest = b.size() > kEndRecordWindow ? b.size() - kEndRecordWindow : 0;
   for (std::size_t i = b.size() - kEndRecordSize;; --i) {
@@ -32,46 +32,46 @@ bool fits(std::span<const uint8_t> b, uint64_t at, uint64_t length) {
 
 }  // namespace
 
-Result<std::vector<ZipMember>> listZipMembers(std::span<const uint8_t> archive) {
-  const std::size_t end = findEndRecord(archive);
+Result<std::vector<ZipMember>> list_zip_members(std::span<const uint8_t> archive) {
+  const std::size_t end = find_end_record(archive);
   if (end == std::string::npos) return fail("npz: ZIP son kaydı bulunamadı");
-  const uint16_t count = readU16(archive, end + 10);
-  uint64_t pos = readU32(archive, end + 16);
+  const uint16_t count = read_u16(archive, end + 10);
+  uint64_t pos = read_u32(archive, end + 16);
 
   std::vector<ZipMember> members;
   members.reserve(count);
   for (uint16_t i = 0; i < count; ++i) {
-    if (!fits(archive, pos, kCentralHeaderSize) || readU32(archive, pos) != kCentralSignature) {
+    if (!fits(archive, pos, kCentralHeaderSize) || read_u32(archive, pos) != kCentralSignature) {
       return fail("npz: merkezi dizin bozuk");
     }
-    const uint16_t method = readU16(archive, pos + 10);
-    const uint32_t size = readU32(archive, pos + 20);
-    const uint16_t nameLength = readU16(archive, pos + 28);
-    const uint16_t extraLength = readU16(archive, pos + 30);
-    const uint16_t commentLength = readU16(archive, pos + 32);
-    const uint32_t local = readU32(archive, pos + 42);
-    if (!fits(archive, pos + kCentralHeaderSize, nameLength)) {
+    const uint16_t method = read_u16(archive, pos + 10);
+    const uint32_t size = read_u32(archive, pos + 20);
+    const uint16_t name_length = read_u16(archive, pos + 28);
+    const uint16_t extra_length = read_u16(archive, pos + 30);
+    const uint16_t comment_length = read_u16(archive, pos + 32);
+    const uint32_t local = read_u32(archive, pos + 42);
+    if (!fits(archive, pos + kCentralHeaderSize, name_length)) {
       return fail("npz: merkezi dizin bozuk");
     }
     ZipMember member;
-    member.name = decodeUtf8(archive.subspan(pos + kCentralHeaderSize, nameLength));
+    member.name = decode_utf8(archive.subspan(pos + kCentralHeaderSize, name_length));
 
-    if (!fits(archive, local, kLocalHeaderSize) || readU32(archive, local) != kLocalSignature) {
+    if (!fits(archive, local, kLocalHeaderSize) || read_u32(archive, local) != kLocalSignature) {
       return fail("npz: yerel başlık bozuk");
     }
     // The local header's own size fields are ignored: zip64 writers leave them at 0xFFFFFFFF.
-    const uint64_t dataStart = uint64_t{local} + kLocalHeaderSize + readU16(archive, local + 26) +
-                               readU16(archive, local + 28);
-    if (!fits(archive, dataStart, size)) return fail("npz: yerel başlık bozuk");
+    const uint64_t data_start = uint64_t{local} + kLocalHeaderSize + read_u16(archive, local + 26) +
+                                read_u16(archive, local + 28);
+    if (!fits(archive, data_start, size)) return fail("npz: yerel başlık bozuk");
     if (method != kZipStored && method != kZipDeflated) {
       return fail("npz: bilinmeyen sıkıştırma yöntemi " + std::to_string(method));
     }
     member.method = method;
-    member.data = archive.subspan(dataStart, size);
+    member.data = archive.subspan(data_start, size);
     members.push_back(std::move(member));
-    pos += kCentralHeaderSize + nameLength + extraLength + commentLength;
+    pos += kCentralHeaderSize + name_length + extra_length + comment_length;
   }
   return members;
 }
 
-}  // namespace vesmo
+}  // namespace velora::vesmo

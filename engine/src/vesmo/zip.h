@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "vesmo/result.h"
+#include "velora/result.h"
 
-namespace vesmo {
+namespace velora::vesmo {
 
 inline constexpr uint16_t kZipStored = 0;
 inline constexpr uint16_t kZipDeflated = 8;
@@ -21,6 +21,6 @@ struct ZipMember {
 
 // Lists the members in central-directory order; every range lies inside `archive`. Fails on a
 // method other than stored or deflated.
-Result<std::vector<ZipMember>> listZipMembers(std::span<const uint8_t> archive);
+Result<std::vector<ZipMember>> list_zip_members(std::span<const uint8_t> archive);
 
-}  // namespace vesmo
+}  // namespace velora::vesmo

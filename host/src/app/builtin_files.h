@@ -1,3 +1,4 @@
+// The built-in application tree, as the commands and the URI scheme read it.
 #pragma once
 
 #include <optional>

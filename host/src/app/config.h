@@ -1,3 +1,4 @@
+// The host's configuration: the backend it points the application at and the page security policy.
 #pragma once
 
 #include <functional>

@@ -35,7 +35,7 @@ KnownFolders known_folders_from_environment() {
   return folders;
 }
 
-Expected<DataFolders> ensure_data_folders(const std::filesystem::path& data_root) {
+Result<DataFolders> ensure_data_folders(const std::filesystem::path& data_root) {
   const DataFolders folders{data_root / "data", data_root / "data" / "images",
                             data_root / "backups"};
   for (const auto& folder : {data_root, folders.data, folders.images, folders.backups}) {
@@ -44,7 +44,7 @@ Expected<DataFolders> ensure_data_folders(const std::filesystem::path& data_root
     if (!error && !std::filesystem::is_directory(folder, error)) {
       error = std::make_error_code(std::errc::not_a_directory);
     }
-    if (error) return Failure{folder.string() + ": " + error.message()};
+    if (error) return fail(folder.string() + ": " + error.message());
   }
   return folders;
 }

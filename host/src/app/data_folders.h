@@ -1,9 +1,10 @@
+// The folders the host reads and writes, resolved from the XDG user directories.
 #pragma once
 
 #include <filesystem>
 #include <optional>
 
-#include "app/expected.h"
+#include "velora/result.h"
 
 namespace velora {
 
@@ -32,6 +33,6 @@ struct DataFolders {
 
 // Creates the data root, "data", "data/images" and "backups" in that order; the first folder
 // that cannot be created gives "path: system error" and the rest are not attempted.
-Expected<DataFolders> ensure_data_folders(const std::filesystem::path& data_root);
+Result<DataFolders> ensure_data_folders(const std::filesystem::path& data_root);
 
 }  // namespace velora

@@ -5,25 +5,25 @@
 namespace velora {
 namespace {
 
-Failure take_failure(GError* error) {
-  Failure failure{error != nullptr ? error->message : "?"};
+Failure<std::string> take_failure(GError* error) {
+  std::string message = error != nullptr ? error->message : "?";
   g_clear_error(&error);
-  return failure;
+  return fail(std::move(message));
 }
 
-Expected<void> set_contents(const std::filesystem::path& path, std::string_view bytes,
-                            GFileSetContentsFlags flags) {
+Status set_contents(const std::filesystem::path& path, std::string_view bytes,
+                    GFileSetContentsFlags flags) {
   GError* error = nullptr;
   if (!g_file_set_contents_full(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()),
                                 flags, 0666, &error)) {
     return take_failure(error);
   }
-  return {};
+  return Done{};
 }
 
 }  // namespace
 
-Expected<std::string> read_file(const std::filesystem::path& path) {
+Result<std::string> read_file(const std::filesystem::path& path) {
   gchar* contents = nullptr;
   gsize length = 0;
   GError* error = nullptr;
@@ -33,11 +33,11 @@ Expected<std::string> read_file(const std::filesystem::path& path) {
   return text;
 }
 
-Expected<void> write_file(const std::filesystem::path& path, std::string_view bytes) {
+Status write_file(const std::filesystem::path& path, std::string_view bytes) {
   return set_contents(path, bytes, G_FILE_SET_CONTENTS_NONE);
 }
 
-Expected<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
+Status write_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
   return set_contents(path, bytes, G_FILE_SET_CONTENTS_CONSISTENT);
 }
 

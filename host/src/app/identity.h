@@ -1,3 +1,4 @@
+// The product's name, identifier and version.
 #pragma once
 
 #include <string_view>

@@ -1,3 +1,4 @@
+// Text checks and case rules of the host: UTF-8, Unicode lower case, markup keywords, BOMs.
 #pragma once
 
 #include <string>
@@ -12,12 +13,8 @@ bool is_utf8(std::string_view bytes);
 std::string lower(std::string_view utf8);
 
 // ASCII-only case folding, for markup keywords (positions stay those of the given text).
-bool starts_with_ignoring_ascii_case(std::string_view text, std::string_view prefix);
 std::size_t find_ignoring_ascii_case(std::string_view text, std::string_view needle,
                                      std::size_t from = 0);
-
-// Removes leading and trailing characters with the Unicode White_Space property.
-std::string_view trim_white_space(std::string_view utf8);
 
 // Drops a leading run of U+FEFF (byte-order marks) before JSON parsing.
 std::string_view without_leading_bom(std::string_view utf8);

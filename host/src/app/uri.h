@@ -1,3 +1,4 @@
+// Parsing absolute addresses for the host's navigation and link checks.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,4 @@
+// The main window's saved geometry and the rules for reading and writing it.
 #pragma once
 
 #include <chrono>
@@ -14,17 +15,17 @@ namespace velora {
 
 // Geometry of the main window in logical pixels, as kept in "window-state.json".
 struct WindowState {
-  std::optional<std::int32_t> x;
-  std::optional<std::int32_t> y;
-  std::int32_t width = 1200;
-  std::int32_t height = 800;
+  std::optional<std::int32_t> x;  // logical pixels from the screen's left edge
+  std::optional<std::int32_t> y;  // logical pixels from the screen's top edge
+  std::int32_t width = 1200;      // logical pixels
+  std::int32_t height = 800;      // logical pixels
   bool maximized = false;
 
   bool operator==(const WindowState&) const = default;
 };
 
-inline constexpr std::int32_t kMinimumWidth = 900;
-inline constexpr std::int32_t kMinimumHeight = 600;
+inline constexpr std::int32_t kMinimumWidth = 900;   // logical pixels
+inline constexpr std::int32_t kMinimumHeight = 600;  // logical pixels
 
 // Object form with any subset of the fields, or the array of all five in order; anything else
 // (or a value of the wrong type) gives the defaults. Sizes below the minimum are replaced.

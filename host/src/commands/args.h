@@ -1,3 +1,5 @@
+// Decoding of a command's named arguments. A value of the wrong type or a missing required one
+// is not an operational failure: the page's promise is rejected with the message.
 #pragma once
 
 #include <optional>
@@ -6,8 +8,6 @@
 
 #include "app/json.h"
 
-// Decoding of a command's named arguments. A value of the wrong type or a missing required one
-// is not an operational failure: the page's promise is rejected with the message.
 namespace velora::args {
 
 class InvalidArguments : public std::runtime_error {

@@ -113,11 +113,11 @@ Json auto_backup(const Json& args, CommandContext& context) {
 }  // namespace
 
 void add_backup_commands(CommandMap& commands) {
-  commands.emplace("export_backup", Command{Refusal::kRecord, export_backup});
-  commands.emplace("import_backup", Command{Refusal::kRecord, import_backup});
-  commands.emplace("find_backups", Command{Refusal::kBackupList, find_backups});
-  commands.emplace("open_backups_folder", Command{Refusal::kRecord, open_backups_folder});
-  commands.emplace("auto_backup", Command{Refusal::kRecord, auto_backup});
+  commands.emplace("export_backup", Command{Refusal::Record, export_backup});
+  commands.emplace("import_backup", Command{Refusal::Record, import_backup});
+  commands.emplace("find_backups", Command{Refusal::BackupList, find_backups});
+  commands.emplace("open_backups_folder", Command{Refusal::Record, open_backups_folder});
+  commands.emplace("auto_backup", Command{Refusal::Record, auto_backup});
 }
 
 }  // namespace velora

@@ -106,20 +106,20 @@ Rotation plan_rotation(const std::vector<std::string>& folder_names,
   return rotation;
 }
 
-Expected<std::string> backup_json(const Json& payload, int indent) {
+Result<std::string> backup_json(const Json& payload, int indent) {
   try {
     return payload.dump(indent);
   } catch (const Json::exception& error) {
-    return Failure{std::string("Yedek JSON olarak yazılamadı: ") + error.what()};
+    return fail(std::string("Yedek JSON olarak yazılamadı: ") + error.what());
   }
 }
 
-Expected<Json> parse_backup_text(std::string_view bytes) {
-  if (!text::is_utf8(bytes)) return Failure{"Dosya geçerli UTF-8 metni değil"};
+Result<Json> parse_backup_text(std::string_view bytes) {
+  if (!text::is_utf8(bytes)) return fail("Dosya geçerli UTF-8 metni değil");
   try {
     return Json::parse(text::without_leading_bom(bytes));
   } catch (const Json::exception& error) {
-    return Failure{std::string("Geçersiz yedek dosyası: ") + error.what()};
+    return fail(std::string("Geçersiz yedek dosyası: ") + error.what());
   }
 }
 

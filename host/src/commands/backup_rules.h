@@ -1,3 +1,4 @@
+// The rules of backup files: names, time stamps, listing, pruning, reading and writing.
 #pragma once
 
 #include <chrono>
@@ -8,14 +9,14 @@
 #include <string_view>
 #include <vector>
 
-#include "app/expected.h"
 #include "app/json.h"
+#include "velora/result.h"
 
 namespace velora {
 
-inline constexpr std::uintmax_t kMaxBackupBytes = 80ull * 1024 * 1024;
-inline constexpr std::size_t kAutoBackupsKept = 7;
-inline constexpr std::size_t kBackupsListed = 5;
+inline constexpr std::uintmax_t kMaxBackupBytes = 80ull * 1024 * 1024;  // bytes
+inline constexpr std::size_t kAutoBackupsKept = 7;                      // files
+inline constexpr std::size_t kBackupsListed = 5;                        // files
 inline constexpr std::string_view kManualPrefix = "velora-yedek-";
 inline constexpr std::string_view kAutoPrefix = "velora-oto-";
 
@@ -46,10 +47,10 @@ Rotation plan_rotation(const std::vector<std::string>& folder_names,
 
 // The payload as JSON text; a value that cannot be written (text that is not UTF-8) is an error,
 // never an empty record that would then rotate a good copy away.
-Expected<std::string> backup_json(const Json& payload, int indent);
+Result<std::string> backup_json(const Json& payload, int indent);
 
 // Backup text as read from disk: UTF-8, leading byte-order marks dropped, then JSON.
-Expected<Json> parse_backup_text(std::string_view bytes);
+Result<Json> parse_backup_text(std::string_view bytes);
 
 struct BackupEntry {
   std::string name;

@@ -1,5 +1,7 @@
 #include "commands/bridge.h"
 
+#include "velora/json_text.h"
+
 namespace velora {
 
 platform::BridgeReply answer_bridge_message(const CommandTable& table, std::string_view caller,
@@ -12,7 +14,7 @@ platform::BridgeReply answer_bridge_message(const CommandTable& table, std::stri
   const CommandReply reply = table.run(caller, request["command"].get<std::string>(),
                                        args == request.end() ? Json::object() : *args);
   if (reply.rejected()) return {{}, reply.rejection};
-  return {to_json_text(reply.value), {}};
+  return {json_text(reply.value), {}};
 }
 
 }  // namespace velora

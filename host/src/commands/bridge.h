@@ -1,3 +1,4 @@
+// From a page's command message to the command table's answer.
 #pragma once
 
 #include <string_view>

@@ -8,13 +8,13 @@ namespace {
 
 Json refusal_answer(Refusal refusal) {
   switch (refusal) {
-    case Refusal::kRecord:
+    case Refusal::Record:
       return results::error(results::kMainWindowOnly);
-    case Refusal::kBackupList:
+    case Refusal::BackupList:
       return Json{{"ok", false}, {"backups", Json::array()}, {"error", results::kMainWindowOnly}};
-    case Refusal::kFalse:
+    case Refusal::False:
       return false;
-    case Refusal::kNull:
+    case Refusal::Null:
       return nullptr;
   }
   return nullptr;

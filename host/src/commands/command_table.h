@@ -1,3 +1,4 @@
+// The named host commands, who may call them, and how a refused caller is answered.
 #pragma once
 
 #include <functional>
@@ -13,7 +14,7 @@ namespace velora {
 inline constexpr std::string_view kMainWindowLabel = "main";
 
 // How a command answers a caller that is not the main window.
-enum class Refusal { kRecord, kBackupList, kFalse, kNull };
+enum class Refusal { Record, BackupList, False, Null };
 
 struct Command {
   Refusal refusal;

@@ -1,3 +1,4 @@
+// What every host command is given to work with.
 #pragma once
 
 #include <chrono>

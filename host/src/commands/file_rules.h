@@ -1,3 +1,4 @@
+// The pure rules of the file commands: file names, image types, export types, links.
 #pragma once
 
 #include <filesystem>
@@ -5,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/expected.h"
 #include "platform/dialogs.h"
+#include "velora/result.h"
 
 namespace velora {
 
@@ -20,9 +21,6 @@ std::string image_subtype(std::string_view extension);
 // The extension of a chosen file, lower-cased; nothing when there is none or it is not UTF-8.
 std::optional<std::string> lowercase_extension(const std::filesystem::path& path);
 
-// Standard Base64 (RFC 4648, "+" and "/", padded).
-std::string base64_encode(std::string_view bytes);
-
 struct TextExportType {
   std::string title;
   platform::FileFilter filter;
@@ -32,6 +30,6 @@ struct TextExportType {
 TextExportType text_export_type(std::string_view ext);
 
 // An http(s) address with a host, in the parser's normalised form, or the message for the page.
-Expected<std::string> external_link(std::string_view url);
+Result<std::string> external_link(std::string_view url);
 
 }  // namespace velora

@@ -6,6 +6,7 @@
 #include "commands/command_table.h"
 #include "commands/file_rules.h"
 #include "commands/results.h"
+#include "velora/base64.h"
 
 namespace velora {
 namespace {
@@ -106,12 +107,12 @@ Json set_memory_level(const Json& args, CommandContext& context) {
 }  // namespace
 
 void add_file_commands(CommandMap& commands) {
-  commands.emplace("pick_image", Command{Refusal::kRecord, pick_image});
-  commands.emplace("save_text_file", Command{Refusal::kRecord, save_text_file});
-  commands.emplace("save_guide_pdf", Command{Refusal::kRecord, save_guide_pdf});
-  commands.emplace("confirm", Command{Refusal::kFalse, confirm});
-  commands.emplace("open_external", Command{Refusal::kRecord, open_external});
-  commands.emplace("set_memory_level", Command{Refusal::kNull, set_memory_level});
+  commands.emplace("pick_image", Command{Refusal::Record, pick_image});
+  commands.emplace("save_text_file", Command{Refusal::Record, save_text_file});
+  commands.emplace("save_guide_pdf", Command{Refusal::Record, save_guide_pdf});
+  commands.emplace("confirm", Command{Refusal::False, confirm});
+  commands.emplace("open_external", Command{Refusal::Record, open_external});
+  commands.emplace("set_memory_level", Command{Refusal::Null, set_memory_level});
 }
 
 }  // namespace velora

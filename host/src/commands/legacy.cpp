@@ -34,7 +34,7 @@ Json load_legacy(const Json& args, CommandContext& context) {
 }  // namespace
 
 void add_legacy_commands(CommandMap& commands) {
-  commands.emplace("load_legacy", Command{Refusal::kNull, load_legacy});
+  commands.emplace("load_legacy", Command{Refusal::Null, load_legacy});
 }
 
 }  // namespace velora

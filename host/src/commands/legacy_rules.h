@@ -1,3 +1,4 @@
+// Which keys of an earlier version's data folder may be read.
 #pragma once
 
 #include <string_view>

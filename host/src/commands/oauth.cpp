@@ -15,11 +15,11 @@ Json google_sign_in(const Json& args, CommandContext& context) {
     return judge_sign_in_navigation(address, redirect);
   });
   switch (outcome.kind) {
-    case platform::SignInOutcome::Kind::kAnswered:
+    case platform::SignInOutcome::Kind::Answered:
       return outcome.answer;
-    case platform::SignInOutcome::Kind::kClosed:
+    case platform::SignInOutcome::Kind::Closed:
       return results::canceled();
-    case platform::SignInOutcome::Kind::kTimedOut:
+    case platform::SignInOutcome::Kind::TimedOut:
       return results::error("Giriş zaman aşımına uğradı");
   }
   return results::canceled();
@@ -28,7 +28,7 @@ Json google_sign_in(const Json& args, CommandContext& context) {
 }  // namespace
 
 void add_oauth_commands(CommandMap& commands) {
-  commands.emplace("google_sign_in", Command{Refusal::kRecord, google_sign_in});
+  commands.emplace("google_sign_in", Command{Refusal::Record, google_sign_in});
 }
 
 }  // namespace velora

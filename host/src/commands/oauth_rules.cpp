@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include "app/uri.h"
+#include "velora/form.h"
 
 namespace velora {
 namespace {
@@ -23,18 +24,17 @@ bool same_place(const RedirectTarget& a, const RedirectTarget& b) {
   return a.scheme == b.scheme && a.host == b.host && a.port == b.port && a.path == b.path;
 }
 
+std::string valid_utf8(std::string_view bytes) {
+  gchar* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
+  std::string result(valid);
+  g_free(valid);
+  return result;
+}
+
 // The value of the first parameter `name` in an "a=b&c=d" text, decoded.
 std::optional<std::string> parameter(std::string_view text, std::string_view name) {
-  while (!text.empty()) {
-    const auto amp = text.find('&');
-    const std::string_view pair = text.substr(0, amp);
-    const auto eq = pair.find('=');
-    if (form_decode(pair.substr(0, eq)) == name) {
-      return eq == std::string_view::npos ? std::string() : form_decode(pair.substr(eq + 1));
-    }
-    if (amp == std::string_view::npos) break;
-    text.remove_prefix(amp + 1);
-  }
+  for (const auto& [key, value] : parse_form(text))
+    if (key == name) return valid_utf8(value);
   return std::nullopt;
 }
 
@@ -68,24 +68,8 @@ bool is_sign_in_address(std::string_view address) {
   return address.starts_with("http://") && loopback;
 }
 
-std::string form_decode(std::string_view text) {
-  std::string bytes;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '+') {
-      bytes += ' ';
-    } else if (text[i] == '%' && i + 2 < text.size() && g_ascii_isxdigit(text[i + 1]) &&
-               g_ascii_isxdigit(text[i + 2])) {
-      bytes += static_cast<char>(g_ascii_xdigit_value(text[i + 1]) * 16 +
-                                 g_ascii_xdigit_value(text[i + 2]));
-      i += 2;
-    } else {
-      bytes += text[i];
-    }
-  }
-  gchar* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
-  std::string result(valid);
-  g_free(valid);
-  return result;
+std::string form_text(std::string_view text) {
+  return valid_utf8(form_decode(text));
 }
 
 std::optional<std::string> provider_error(const std::optional<std::string>& fragment,

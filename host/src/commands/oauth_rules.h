@@ -1,3 +1,4 @@
+// The rules of the Google sign-in window: where it may end and what its address carries.
 #pragma once
 
 #include <optional>
@@ -25,8 +26,8 @@ std::optional<RedirectTarget> expected_redirect(std::string_view configured,
 // this machine may also be reached as "http://" 127.0.0.1, localhost or [::1].
 bool is_sign_in_address(std::string_view address);
 
-// "+" as space, percent escapes decoded, the result made valid UTF-8.
-std::string form_decode(std::string_view text);
+// A query or form component decoded ("+" as space, percent escapes) and made valid UTF-8.
+std::string form_text(std::string_view text);
 
 // The provider's error message from a fragment or query, looked up in the fragment first.
 std::optional<std::string> provider_error(const std::optional<std::string>& fragment,

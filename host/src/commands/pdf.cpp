@@ -23,7 +23,7 @@ Json export_pdf(const Json& args, CommandContext& context) {
 }  // namespace
 
 void add_pdf_commands(CommandMap& commands) {
-  commands.emplace("export_pdf", Command{Refusal::kRecord, export_pdf});
+  commands.emplace("export_pdf", Command{Refusal::Record, export_pdf});
 }
 
 }  // namespace velora

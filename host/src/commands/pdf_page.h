@@ -1,3 +1,4 @@
+// The document a note is printed from: the note without scripts inside a locked-down page.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// The result records of the host commands. Optional fields are left out, never null.
 #pragma once
 
 #include <filesystem>
@@ -5,7 +6,6 @@
 
 #include "app/json.h"
 
-// The result records of the host commands. Optional fields are left out, never null.
 namespace velora::results {
 
 inline Json ok() {

@@ -1,3 +1,4 @@
+// The desktop services the commands use: opening links, printing to PDF, sign-in windows, memory.
 #pragma once
 
 #include <filesystem>
@@ -5,16 +6,16 @@
 #include <optional>
 #include <string>
 
-#include "app/expected.h"
 #include "app/json.h"
+#include "velora/result.h"
 
 namespace velora::platform {
 
 // How a sign-in window ended when no navigation answered it.
 struct SignInOutcome {
-  enum class Kind { kAnswered, kClosed, kTimedOut };
-  Kind kind = Kind::kClosed;
-  Json answer;  // set for kAnswered
+  enum class Kind { Answered, Closed, TimedOut };
+  Kind kind = Kind::Closed;
+  Json answer;  // set for Answered
 };
 
 // Looks at each navigation of the sign-in window before anything loads: an answer ends the
@@ -28,12 +29,11 @@ class Desktop {
   virtual ~Desktop() = default;
 
   // The desktop's default handler for the address (browser, file manager); never a shell.
-  virtual Expected<void> open_with_default_handler(const std::string& address) = 0;
+  virtual Status open_with_default_handler(const std::string& address) = 0;
 
   // Lays out the document in a never-shown web view of its own (scripts off) and prints it to
   // `output` as PDF; the web view is destroyed afterwards.
-  virtual Expected<void> print_to_pdf(const std::string& document,
-                                      const std::filesystem::path& output) = 0;
+  virtual Status print_to_pdf(const std::string& document, const std::filesystem::path& output) = 0;
 
   // Opens the sign-in window at `address` and waits for the judge's answer, the user closing the
   // window, or the time-out; the window is gone when this returns.

@@ -1,3 +1,4 @@
+// The native dialogs the commands open: save, open and confirmation.
 #pragma once
 
 #include <filesystem>

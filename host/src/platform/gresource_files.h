@@ -1,3 +1,4 @@
+// The built-in application tree read from the GResource bundle linked into the program.
 #pragma once
 
 #include <gio/gio.h>

@@ -1,6 +1,7 @@
 #include "platform/scripted_dialogs.h"
 
 #include "app/file_io.h"
+#include "velora/json_text.h"
 
 namespace velora::platform {
 namespace {
@@ -31,7 +32,7 @@ ScriptedDialogs::ScriptedDialogs(Json answers, std::optional<std::filesystem::pa
 Json ScriptedDialogs::next_answer(Json request) {
   std::lock_guard lock(mutex_);
   requests_.push_back(std::move(request));
-  if (log_file_) (void)write_file_atomically(*log_file_, to_json_text(requests_));
+  if (log_file_) (void)write_file_atomically(*log_file_, json_text(requests_));
   if (answers_.empty()) return Json{{"cancel", true}};
   Json answer = std::move(answers_.front());
   answers_.pop_front();

@@ -1,3 +1,4 @@
+// Dialogs answered from a script, for tests.
 #pragma once
 
 #include <deque>

@@ -1,3 +1,4 @@
+// The desktop shell interface: windows, the event loop and the page's command channel.
 #pragma once
 
 #include <filesystem>

@@ -16,34 +16,33 @@ using testing::TempDir;
 
 class RecordingDesktop : public platform::Desktop {
  public:
-  Expected<void> open_with_default_handler(const std::string& address) override {
+  Status open_with_default_handler(const std::string& address) override {
     opened.push_back(address);
     return open_result;
   }
-  Expected<void> print_to_pdf(const std::string& document,
-                              const std::filesystem::path& output) override {
+  Status print_to_pdf(const std::string& document, const std::filesystem::path& output) override {
     printed_document = document;
     printed_to = output;
-    return {};
+    return Done{};
   }
   platform::SignInOutcome sign_in(const std::string& address,
                                   platform::NavigationJudge judge) override {
     sign_in_address = address;
     for (const auto& navigation : navigations) {
       if (auto answer = judge(navigation))
-        return {platform::SignInOutcome::Kind::kAnswered, *answer};
+        return {platform::SignInOutcome::Kind::Answered, *answer};
     }
     return {sign_in_end, {}};
   }
   void set_memory_level(bool low) override { memory_low = low; }
 
   std::vector<std::string> opened;
-  Expected<void> open_result;
+  Status open_result = Done{};
   std::string printed_document;
   std::filesystem::path printed_to;
   std::string sign_in_address;
   std::vector<std::string> navigations;
-  platform::SignInOutcome::Kind sign_in_end = platform::SignInOutcome::Kind::kClosed;
+  platform::SignInOutcome::Kind sign_in_end = platform::SignInOutcome::Kind::Closed;
   std::optional<bool> memory_low;
 };
 
@@ -263,7 +262,7 @@ TEST_F(Commands, OpenBackupsFolderAsksTheDesktop) {
   EXPECT_EQ(run("open_backups_folder", Json::object()).dump(), R"({"ok":true})");
   ASSERT_EQ(desktop.opened.size(), 1u);
   EXPECT_EQ(desktop.opened[0], "file://" + folders.backups_folder().string());
-  desktop.open_result = Failure{"no handler"};
+  desktop.open_result = fail("no handler");
   EXPECT_EQ(run("open_backups_folder", Json::object()).dump(),
             R"({"ok":false,"error":"no handler"})");
 }
@@ -387,7 +386,7 @@ TEST_F(Commands, GoogleSignInAnswersFromTheRedirectOnly) {
   desktop.navigations.clear();
   EXPECT_EQ(run("google_sign_in", {{"url", "https://backend.example/authorize"}}).dump(),
             R"({"ok":false,"canceled":true})");
-  desktop.sign_in_end = platform::SignInOutcome::Kind::kTimedOut;
+  desktop.sign_in_end = platform::SignInOutcome::Kind::TimedOut;
   EXPECT_EQ(run("google_sign_in", {{"url", "https://backend.example/authorize"}})["error"],
             "Giriş zaman aşımına uğradı");
 }

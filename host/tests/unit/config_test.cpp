@@ -4,8 +4,6 @@
 
 #include <map>
 
-#include "app/content_type.h"
-
 namespace velora {
 namespace {
 
@@ -74,15 +72,6 @@ TEST(Config, PolicyNeverCarriesAnUnusableBackendAddress) {
                                         std::nullopt, "", "");
   EXPECT_NE(content_security_policy(ipv6).find("http://[::1]:8787 ws://[::1]:8787"),
             std::string::npos);
-}
-
-TEST(Config, ContentTypes) {
-  EXPECT_EQ(content_type_for("index.html"), "text/html; charset=utf-8");
-  EXPECT_EQ(content_type_for("stt/engine.WASM"), "application/wasm");
-  EXPECT_EQ(content_type_for("vendor/purify.es.mjs"), "text/javascript; charset=utf-8");
-  EXPECT_EQ(content_type_for("guide/velora-user-guide.pdf"), "application/pdf");
-  EXPECT_EQ(content_type_for("model.onnx"), "application/octet-stream");
-  EXPECT_EQ(content_type_for("noextension"), "application/octet-stream");
 }
 
 }  // namespace

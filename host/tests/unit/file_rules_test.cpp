@@ -40,17 +40,6 @@ TEST(FileRules, ExtensionOfTheChosenFile) {
   EXPECT_EQ(lowercase_extension("/x/bad.\xff"), std::nullopt);
 }
 
-TEST(FileRules, Base64IsStandardAndPadded) {
-  const std::pair<std::string, const char*> cases[] = {{"", ""},
-                                                       {"f", "Zg=="},
-                                                       {"fo", "Zm8="},
-                                                       {"foo", "Zm9v"},
-                                                       {"foobar", "Zm9vYmFy"},
-                                                       {std::string("\xfb\xff\xbf", 3), "+/+/"},
-                                                       {std::string("\0\0", 2), "AAA="}};
-  for (const auto& [bytes, encoded] : cases) EXPECT_EQ(base64_encode(bytes), encoded);
-}
-
 TEST(FileRules, TextExportTypes) {
   EXPECT_EQ(text_export_type("html").title, "HTML Olarak Dışa Aktar");
   EXPECT_EQ(text_export_type("md").filter.name, "Markdown");

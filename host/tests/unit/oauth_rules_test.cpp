@@ -25,12 +25,9 @@ TEST(OauthRules, SignInAddressMayBePlainOnlyOnThisMachine) {
   }
 }
 
-TEST(OauthRules, FormDecoding) {
-  EXPECT_EQ(form_decode("a+b%20c"), "a b c");
-  EXPECT_EQ(form_decode("%C4%B0stanbul"), "İstanbul");
-  EXPECT_EQ(form_decode("100%"), "100%");
-  EXPECT_EQ(form_decode("%zz"), "%zz");
-  EXPECT_EQ(form_decode("%FF"), "\uFFFD");
+TEST(OauthRules, FormTextIsValidUtf8) {
+  EXPECT_EQ(form_text("%C4%B0stanbul+x"), "İstanbul x");
+  EXPECT_EQ(form_text("%FF"), "\uFFFD");
 }
 
 TEST(OauthRules, ProviderErrorLooksInTheFragmentFirst) {

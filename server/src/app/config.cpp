@@ -128,7 +128,7 @@ Result<Invocation, std::string> parse_invocation(const std::vector<std::string>&
   c.public_url = without_trailing_slash(get("VELORA_PUBLIC_URL"));
   const std::string redirect_urls = get("VELORA_REDIRECT_URLS");
   for (auto part : split(redirect_urls, ',')) {
-    part = trim(part);
+    part = trim_ascii(part);
     if (!part.empty()) c.redirect_urls.emplace_back(part);
   }
   c.google.client_id = get("VELORA_GOOGLE_CLIENT_ID");
@@ -158,7 +158,7 @@ Result<Invocation, std::string> parse_invocation(const std::vector<std::string>&
       *l.target = *n;
     }
   }
-  c.csp_connect_src = std::string(trim(get("VELORA_CSP_CONNECT_SRC")));
+  c.csp_connect_src = std::string(trim_ascii(get("VELORA_CSP_CONNECT_SRC")));
   for (unsigned char ch : c.csp_connect_src)
     if (ch == ';' || ch == ',' || ch < 0x20 || ch == 0x7F)
       return fail(std::string("VELORA_CSP_CONNECT_SRC: sources are separated by spaces only"));

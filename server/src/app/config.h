@@ -10,13 +10,13 @@
 
 #include "auth/google_provider.h"
 #include "mail/smtp.h"
-#include "util/result.h"
+#include "velora/result.h"
 
 namespace velora {
 
 struct Config {
   std::string listen_host = "127.0.0.1";
-  int listen_port = 8787;
+  int listen_port = 8787;  // TCP port; 0 picks a free one
   std::filesystem::path data_dir;
   std::string database_url;  // empty: SQLite in the data folder
   std::optional<std::filesystem::path> ui_dir;
@@ -29,9 +29,9 @@ struct Config {
   std::string publishable_key;  // empty: generated into the data folder
   std::string jwt_secret;       // empty: read or generated
   std::string jwt_secret_file;
-  size_t max_body_bytes = 64u << 20;
-  size_t threads = 128;
-  size_t db_pool = 0;           // 0: 64 SQLite connections (cheap, in-process), 16 PostgreSQL ones
+  size_t max_body_bytes = 64u << 20;  // bytes
+  size_t threads = 128;               // request threads
+  size_t db_pool = 0;  // connections; 0: 64 with SQLite (cheap, in-process), 16 with PostgreSQL
   std::string csp_connect_src;  // extra connect-src sources for the served application
 };
 

@@ -83,9 +83,10 @@ int run_server(const Config& config) {
     mailer = std::make_unique<SmtpMailer>(config.smtp);
   }
 
-  Sessions sessions(**store, secrets->jwt_secret, public_url + "/auth/v1");
-  CodeSignIn codes(**store, *mailer, sessions, secrets->jwt_secret);
-  OAuthFlow oauth(**store, sessions,
+  Store& db = **store;
+  Sessions sessions(db, db, secrets->jwt_secret, public_url + "/auth/v1");
+  CodeSignIn codes(db, *mailer, sessions, secrets->jwt_secret);
+  OAuthFlow oauth(db, db, sessions,
                   OAuthSettings{secrets->jwt_secret, public_url, config.redirect_urls});
   DevProvider* dev = nullptr;
   if (config.dev_oauth) {
@@ -95,13 +96,14 @@ int run_server(const Config& config) {
   } else if (!config.google.client_id.empty()) {
     oauth.add_provider("google", std::make_unique<GoogleProvider>(config.google));
   }
-  AuthApi auth(**store, sessions, codes, oauth);
-  RestApi rest(**store);
+  AuthApi auth(db, db, sessions, codes, oauth);
+  RestApi rest(db);
 
-  HttpSettings settings{secrets->publishable_key, config.max_body_bytes,
-                        config.threads,           config.ui_dir,
-                        config.csp_connect_src,   outbox_dir};
-  if (auto installed = http.install(settings, Services{auth, rest, sessions, dev}); !installed) {
+  Router router(RouterSettings{secrets->publishable_key, outbox_dir},
+                Services{auth, rest, sessions, dev});
+  HttpSettings settings{config.max_body_bytes, config.threads, config.ui_dir,
+                        config.csp_connect_src};
+  if (auto installed = http.install(settings, router); !installed) {
     std::fprintf(stderr, "velora-server: %s\n", installed.error().c_str());
     return 1;
   }

@@ -7,9 +7,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "util/base64.h"
 #include "util/crypto.h"
 #include "util/text.h"
+#include "velora/base64.h"
+#include "velora/hex.h"
+#include "velora/sha256.h"
 
 namespace velora {
 namespace {
@@ -22,7 +24,7 @@ std::optional<std::string> read_text(const std::filesystem::path& path) {
   if (!in) return std::nullopt;
   std::stringstream buffer;
   buffer << in.rdbuf();
-  return std::string(trim(buffer.str()));
+  return std::string(trim_ascii(buffer.str()));
 }
 
 // Written to a temporary name first, so a reader never sees half a secret.

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/config.h"
-#include "util/result.h"
+#include "velora/result.h"
 
 namespace velora {
 

@@ -5,13 +5,15 @@
 #include <nlohmann/json.hpp>
 
 #include "auth/user_json.h"
-#include "util/json_text.h"
+#include "errors/catalogue.h"
+#include "velora/form.h"
+#include "velora/json_text.h"
 
 namespace velora {
 namespace {
 
-Reply error_reply(const AuthError& e) {
-  return Reply{e.status, auth_error_json(e)};
+Reply error_reply(const ApiError& e) {
+  return Reply{e.status, error_json(e)};
 }
 
 Reply json_reply(const nlohmann::json& body) {
@@ -29,10 +31,9 @@ std::string param(const QueryParams& params, std::string_view name) {
   return {};
 }
 
-Result<nlohmann::json, AuthError> json_body(std::string_view body) {
+Result<nlohmann::json, ApiError> json_body(std::string_view body) {
   auto j = nlohmann::json::parse(body, nullptr, false);
-  if (!j.is_object())
-    return fail(AuthError{400, "bad_json", "Could not parse request body as JSON"});
+  if (!j.is_object()) return fail(errors::bad_json());
   return j;
 }
 
@@ -43,11 +44,6 @@ std::string text_field(const nlohmann::json& j, const char* name) {
 
 }  // namespace
 
-std::string auth_error_json(const AuthError& e) {
-  return json_text(
-      nlohmann::json{{"code", e.status}, {"error_code", e.error_code}, {"msg", e.message}});
-}
-
 Reply AuthApi::handle(const AuthRequest& r, Micros now) {
   const std::string& m = r.method;
   if (r.path == "/otp" && m == "POST") return otp(r, now);
@@ -57,7 +53,7 @@ Reply AuthApi::handle(const AuthRequest& r, Micros now) {
   if (r.path == "/logout" && m == "POST") return logout(r, now);
   if (r.path == "/authorize" && (m == "GET" || m == "HEAD")) return authorize(r, now);
   if (r.path == "/callback" && (m == "GET" || m == "HEAD")) return callback(r, now);
-  return error_reply({404, "not_found", "Not found"});
+  return error_reply(errors::auth_route_not_found());
 }
 
 Reply AuthApi::otp(const AuthRequest& r, Micros now) {
@@ -65,9 +61,8 @@ Reply AuthApi::otp(const AuthRequest& r, Micros now) {
   if (!body) return error_reply(body.error());
   std::string email = text_field(*body, "email");
   if (email.empty()) {
-    if (body->contains("phone"))
-      return error_reply({400, "phone_provider_disabled", "Unsupported phone provider"});
-    return error_reply({400, "validation_failed", "An email address is required"});
+    if (body->contains("phone")) return error_reply(errors::phone_provider_disabled());
+    return error_reply(errors::email_required());
   }
   bool create_user = true;
   if (auto it = body->find("create_user"); it != body->end() && it->is_boolean())
@@ -82,11 +77,10 @@ Reply AuthApi::verify(const AuthRequest& r, Micros now) {
   if (!body) return error_reply(body.error());
   std::string type = text_field(*body, "type");
   if (type != "email" && type != "magiclink")
-    return error_reply({400, "validation_failed", "Unsupported verification type"});
+    return error_reply(errors::unsupported_verification_type());
   std::string email = text_field(*body, "email");
   std::string code = text_field(*body, "token");
-  if (email.empty() || code.empty())
-    return error_reply({400, "validation_failed", "Verify requires an email and a token"});
+  if (email.empty() || code.empty()) return error_reply(errors::verify_fields_required());
   auto session = codes_.verify(email, code, now);
   if (!session) return error_reply(session.error());
   return json_reply(session_json(*session));
@@ -96,36 +90,32 @@ Reply AuthApi::token(const AuthRequest& r, Micros now) {
   auto body = json_body(r.body);
   if (!body) return error_reply(body.error());
   std::string grant = param(r.query, "grant_type");
-  Result<IssuedSession, AuthError> session =
+  Result<IssuedSession, ApiError> session =
       grant == "refresh_token" ? sessions_.refresh(text_field(*body, "refresh_token"), now)
       : grant == "pkce"
           ? oauth_.exchange(text_field(*body, "auth_code"), text_field(*body, "code_verifier"), now)
-          : Result<IssuedSession, AuthError>(
-                fail(AuthError{400, "validation_failed", "unsupported_grant_type"}));
+          : Result<IssuedSession, ApiError>(fail(errors::unsupported_grant_type()));
   if (!session) return error_reply(session.error());
   return json_reply(session_json(*session));
 }
 
-Result<Caller, AuthError> AuthApi::signed_in_caller(const AuthRequest& r, Micros now) {
+Result<Caller, ApiError> AuthApi::signed_in_caller(const AuthRequest& r, Micros now) {
   if (r.bearer.empty() || std::count(r.bearer.begin(), r.bearer.end(), '.') != 2)
-    return fail(AuthError{401, "no_authorization", "This endpoint requires a valid Bearer token"});
+    return fail(errors::no_authorization());
   auto caller = sessions_.authenticate(r.bearer, now);
-  if (!caller) return fail(caller.error());
-  auto session = store_.find_session(caller->session_id);
-  if (!session) return fail(store_failure());
-  if (!*session)
-    return fail(
-        AuthError{403, "session_not_found", "Session from session_id claim in JWT does not exist"});
-  return caller;
+  if (!caller) return fail(errors::bad_jwt(caller.error()));
+  auto session = session_store_.find_session(caller->session_id);
+  if (!session) return fail(errors::auth_store_failure());
+  if (!*session) return fail(errors::session_not_found());
+  return *caller;
 }
 
 Reply AuthApi::user(const AuthRequest& r, Micros now) {
   auto caller = signed_in_caller(r, now);
   if (!caller) return error_reply(caller.error());
-  auto found = store_.find_user(caller->user_id);
-  if (!found) return error_reply(store_failure());
-  if (!*found)
-    return error_reply({403, "user_not_found", "User from sub claim in JWT does not exist"});
+  auto found = users_.find_user(caller->user_id);
+  if (!found) return error_reply(errors::auth_store_failure());
+  if (!*found) return error_reply(errors::token_user_not_found());
   return json_reply(user_json(**found));
 }
 
@@ -133,13 +123,14 @@ Reply AuthApi::logout(const AuthRequest& r, Micros now) {
   std::string scope = param(r.query, "scope");
   if (scope.empty()) scope = "global";
   if (scope != "global" && scope != "local" && scope != "others")
-    return error_reply({400, "validation_failed", "Unsupported logout scope"});
+    return error_reply(errors::unsupported_logout_scope());
   auto caller = signed_in_caller(r, now);
   if (!caller) return error_reply(caller.error());
-  auto done = scope == "local"    ? store_.delete_session(caller->session_id)
-              : scope == "others" ? store_.delete_user_sessions(caller->user_id, caller->session_id)
-                                  : store_.delete_user_sessions(caller->user_id, "");
-  if (!done) return error_reply(store_failure());
+  auto done = scope == "local" ? session_store_.delete_session(caller->session_id)
+              : scope == "others"
+                  ? session_store_.delete_user_sessions(caller->user_id, caller->session_id)
+                  : session_store_.delete_user_sessions(caller->user_id, "");
+  if (!done) return error_reply(errors::auth_store_failure());
   return Reply{204, "", "", {}};
 }
 

@@ -8,6 +8,7 @@
 #include "auth/sessions.h"
 #include "http/reply.h"
 #include "util/text.h"
+#include "velora/form.h"
 
 namespace velora {
 
@@ -21,8 +22,13 @@ struct AuthRequest {
 
 class AuthApi {
  public:
-  AuthApi(Store& store, Sessions& sessions, CodeSignIn& codes, OAuthFlow& oauth)
-      : store_(store), sessions_(sessions), codes_(codes), oauth_(oauth) {}
+  AuthApi(UserStore& users, SessionStore& session_store, Sessions& sessions, CodeSignIn& codes,
+          OAuthFlow& oauth)
+      : users_(users),
+        session_store_(session_store),
+        sessions_(sessions),
+        codes_(codes),
+        oauth_(oauth) {}
 
   Reply handle(const AuthRequest& request, Micros now);
 
@@ -34,14 +40,13 @@ class AuthApi {
   Reply logout(const AuthRequest& request, Micros now);
   Reply authorize(const AuthRequest& request, Micros now);
   Reply callback(const AuthRequest& request, Micros now);
-  Result<Caller, AuthError> signed_in_caller(const AuthRequest& request, Micros now);
+  Result<Caller, ApiError> signed_in_caller(const AuthRequest& request, Micros now);
 
-  Store& store_;
+  UserStore& users_;
+  SessionStore& session_store_;
   Sessions& sessions_;
   CodeSignIn& codes_;
   OAuthFlow& oauth_;
 };
-
-std::string auth_error_json(const AuthError& error);
 
 }  // namespace velora

@@ -1,6 +1,7 @@
 #include "auth/codes.h"
 
 #include "util/crypto.h"
+#include "velora/hex.h"
 
 namespace velora {
 

@@ -11,10 +11,10 @@
 namespace velora {
 
 struct CodeRules {
-  static constexpr int kDigits = 6;
-  static constexpr Micros kLifetime = 3600 * kSecond;
-  static constexpr Micros kResendInterval = 60 * kSecond;
-  static constexpr int kMaxAttempts = 5;
+  static constexpr int kDigits = 6;                        // decimal digits
+  static constexpr Micros kLifetime = 3600 * kSecond;      // microseconds: one hour
+  static constexpr Micros kResendInterval = 60 * kSecond;  // microseconds: one minute
+  static constexpr int kMaxAttempts = 5;                   // wrong codes tried
 };
 
 std::string new_sign_in_code();

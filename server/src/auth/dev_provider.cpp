@@ -1,8 +1,10 @@
 #include "auth/dev_provider.h"
 
-#include "util/base64.h"
 #include "util/crypto.h"
 #include "util/text.h"
+#include "velora/base64.h"
+#include "velora/form.h"
+#include "velora/sha256.h"
 
 namespace velora {
 
@@ -44,7 +46,7 @@ Result<std::string, std::string> DevProvider::approve(const std::string& email,
   identity.email = normalized;
   identity.email_verified = true;
   identity.subject = "dev-" + sha256_hex(normalized).substr(0, 24);
-  identity.name = std::string(trim(name));
+  identity.name = std::string(trim_ascii(name));
   identity.issuer = public_url_ + kPagePath;
   std::string code = base64url_encode(random_bytes(24));
   {

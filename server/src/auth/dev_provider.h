@@ -9,6 +9,7 @@
 
 #include "auth/oauth_provider.h"
 #include "util/time.h"
+#include "velora/form.h"
 
 namespace velora {
 

@@ -4,6 +4,7 @@
 
 #include "http/outgoing.h"
 #include "util/text.h"
+#include "velora/form.h"
 
 namespace velora {
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "auth/oauth_provider.h"
+#include "velora/form.h"
 
 namespace velora {
 

@@ -1,8 +1,8 @@
 #include "auth/jwt.h"
 
-#include "util/base64.h"
 #include "util/crypto.h"
-#include "util/json_text.h"
+#include "velora/base64.h"
+#include "velora/json_text.h"
 
 namespace velora {
 namespace {

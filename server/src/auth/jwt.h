@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "util/result.h"
 #include "util/time.h"
+#include "velora/result.h"
 
 namespace velora {
 

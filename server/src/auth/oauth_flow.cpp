@@ -4,10 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "util/base64.h"
+#include "errors/catalogue.h"
 #include "util/crypto.h"
-#include "util/json_text.h"
 #include "util/text.h"
+#include "velora/base64.h"
+#include "velora/form.h"
+#include "velora/json_text.h"
+#include "velora/sha256.h"
 
 namespace velora {
 namespace {
@@ -41,8 +44,9 @@ std::string with_fragment_params(const std::string& url, const QueryParams& para
   return url.substr(0, url.find('#')) + "#" + encode_params(params);
 }
 
-OAuthFlow::OAuthFlow(Store& store, Sessions& sessions, OAuthSettings settings)
-    : store_(store), sessions_(sessions), settings_(std::move(settings)) {}
+OAuthFlow::OAuthFlow(UserStore& users, SessionStore& flow_codes, Sessions& sessions,
+                     OAuthSettings settings)
+    : users_(users), flow_codes_(flow_codes), sessions_(sessions), settings_(std::move(settings)) {}
 
 void OAuthFlow::add_provider(const std::string& name, std::unique_ptr<OAuthProvider> provider) {
   providers_[name] = std::move(provider);
@@ -87,16 +91,14 @@ std::optional<OAuthFlow::State> OAuthFlow::read_state(const std::string& token, 
   return State{text("p"), text("r"), text("c"), text("m")};
 }
 
-Result<std::string, AuthError> OAuthFlow::authorize(const AuthorizeRequest& request, Micros now) {
+Result<std::string, ApiError> OAuthFlow::authorize(const AuthorizeRequest& request, Micros now) {
   auto provider = providers_.find(request.provider);
-  if (provider == providers_.end())
-    return fail(
-        AuthError{400, "validation_failed", "Unsupported provider: provider is not enabled"});
+  if (provider == providers_.end()) return fail(errors::provider_not_enabled());
   State state{request.provider, resolve_redirect(request.redirect_to), request.code_challenge, ""};
   if (!request.code_challenge.empty()) {
     std::string method = ascii_lower(request.code_challenge_method);
     if (method != "s256" && method != "plain")
-      return fail(AuthError{400, "validation_failed", "Code challenge method not supported"});
+      return fail(errors::code_challenge_method_unsupported());
     state.method = method;
   }
   QueryParams extra;
@@ -105,14 +107,13 @@ Result<std::string, AuthError> OAuthFlow::authorize(const AuthorizeRequest& requ
   return provider->second->authorize_url(sign_state(state, now), callback_url(), extra);
 }
 
-Result<std::string, AuthError> OAuthFlow::callback(const std::string& code,
-                                                   const std::string& state_token,
-                                                   const std::string& error,
-                                                   const std::string& error_description,
-                                                   Micros now) {
+Result<std::string, ApiError> OAuthFlow::callback(const std::string& code,
+                                                  const std::string& state_token,
+                                                  const std::string& error,
+                                                  const std::string& error_description,
+                                                  Micros now) {
   auto state = read_state(state_token, now);
-  if (!state)
-    return fail(AuthError{400, "bad_oauth_state", "OAuth state is invalid or has expired"});
+  if (!state) return fail(errors::bad_oauth_state());
   bool pkce = !state->challenge.empty();
   auto back_with_error = [&](const std::string& kind, const std::string& description) {
     QueryParams params = {
@@ -147,13 +148,13 @@ Result<std::string, AuthError> OAuthFlow::callback(const std::string& code,
     metadata["avatar_url"] = identity->picture;
     metadata["picture"] = identity->picture;
   }
-  auto user = store_.sign_in_user(email, state->provider, json_text(metadata), now);
+  auto user = users_.sign_in_user(email, state->provider, json_text(metadata), now);
   if (!user) return back_with_error("server_error", "Database error");
   if (pkce) {
     std::string auth_code = uuid_v4();
     FlowCode flow{sha256_hex(auth_code), user->id,      state->provider,
                   state->challenge,      state->method, now + kCodeLifetime};
-    if (!store_.save_flow_code(flow)) return back_with_error("server_error", "Database error");
+    if (!flow_codes_.save_flow_code(flow)) return back_with_error("server_error", "Database error");
     return with_query_params(state->redirect_to, {{"code", auth_code}});
   }
   auto session = sessions_.start(*user, "oauth", now);
@@ -166,27 +167,19 @@ Result<std::string, AuthError> OAuthFlow::callback(const std::string& code,
                                {"token_type", "bearer"}});
 }
 
-Result<IssuedSession, AuthError> OAuthFlow::exchange(const std::string& auth_code,
-                                                     const std::string& code_verifier, Micros now) {
-  if (auth_code.empty() || code_verifier.empty())
-    return fail(AuthError{400, "validation_failed",
-                          "invalid request: both auth code and code "
-                          "verifier should be non-empty"});
-  auto flow = store_.take_flow_code(sha256_hex(auth_code));
-  if (!flow) return fail(store_failure());
-  if (!*flow)
-    return fail(
-        AuthError{404, "flow_state_not_found", "invalid flow state, no valid flow state found"});
-  if ((*flow)->expires_at <= now)
-    return fail(AuthError{400, "flow_state_expired", "Flow state has expired"});
+Result<IssuedSession, ApiError> OAuthFlow::exchange(const std::string& auth_code,
+                                                    const std::string& code_verifier, Micros now) {
+  if (auth_code.empty() || code_verifier.empty()) return fail(errors::pkce_fields_required());
+  auto flow = flow_codes_.take_flow_code(sha256_hex(auth_code));
+  if (!flow) return fail(errors::auth_store_failure());
+  if (!*flow) return fail(errors::flow_state_not_found());
+  if ((*flow)->expires_at <= now) return fail(errors::flow_state_expired());
   std::string expected =
       (*flow)->method == "s256" ? base64url_encode(sha256(code_verifier)) : code_verifier;
-  if (!constant_time_equal(expected, (*flow)->challenge))
-    return fail(AuthError{403, "bad_code_verifier",
-                          "code challenge does not match previously saved code verifier"});
-  auto user = store_.find_user((*flow)->user_id);
-  if (!user) return fail(store_failure());
-  if (!*user) return fail(AuthError{404, "user_not_found", "User not found"});
+  if (!constant_time_equal(expected, (*flow)->challenge)) return fail(errors::bad_code_verifier());
+  auto user = users_.find_user((*flow)->user_id);
+  if (!user) return fail(errors::auth_store_failure());
+  if (!*user) return fail(errors::user_not_found());
   return sessions_.start(**user, "oauth", now);
 }
 

@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "auth/auth_error.h"
 #include "auth/oauth_provider.h"
 #include "auth/sessions.h"
+#include "errors/api_error.h"
+#include "storage/session_store.h"
+#include "storage/user_store.h"
+#include "velora/form.h"
 
 namespace velora {
 
@@ -30,22 +33,22 @@ struct AuthorizeRequest {
 
 class OAuthFlow {
  public:
-  static constexpr Micros kStateLifetime = 600 * kSecond;
-  static constexpr Micros kCodeLifetime = 300 * kSecond;
+  static constexpr Micros kStateLifetime = 600 * kSecond;  // microseconds: ten minutes
+  static constexpr Micros kCodeLifetime = 300 * kSecond;   // microseconds: five minutes
 
-  OAuthFlow(Store& store, Sessions& sessions, OAuthSettings settings);
+  OAuthFlow(UserStore& users, SessionStore& flow_codes, Sessions& sessions, OAuthSettings settings);
 
   void add_provider(const std::string& name, std::unique_ptr<OAuthProvider> provider);
   bool has_provider(const std::string& name) const { return providers_.count(name) > 0; }
 
   // The provider address to send the browser to.
-  Result<std::string, AuthError> authorize(const AuthorizeRequest& request, Micros now);
+  Result<std::string, ApiError> authorize(const AuthorizeRequest& request, Micros now);
   // Where to send the browser once the provider came back.
-  Result<std::string, AuthError> callback(const std::string& code, const std::string& state,
-                                          const std::string& error,
-                                          const std::string& error_description, Micros now);
-  Result<IssuedSession, AuthError> exchange(const std::string& auth_code,
-                                            const std::string& code_verifier, Micros now);
+  Result<std::string, ApiError> callback(const std::string& code, const std::string& state,
+                                         const std::string& error,
+                                         const std::string& error_description, Micros now);
+  Result<IssuedSession, ApiError> exchange(const std::string& auth_code,
+                                           const std::string& code_verifier, Micros now);
 
   // `requested` when it matches the allow-list, else this server's own start page.
   std::string resolve_redirect(const std::string& requested) const;
@@ -62,7 +65,8 @@ class OAuthFlow {
   std::string sign_state(const State& state, Micros now) const;
   std::optional<State> read_state(const std::string& token, Micros now) const;
 
-  Store& store_;
+  UserStore& users_;
+  SessionStore& flow_codes_;
   Sessions& sessions_;
   OAuthSettings settings_;
   std::map<std::string, std::unique_ptr<OAuthProvider>> providers_;

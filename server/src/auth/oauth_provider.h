@@ -6,8 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "util/result.h"
 #include "util/text.h"
+#include "velora/form.h"
+#include "velora/result.h"
 
 namespace velora {
 

@@ -4,8 +4,10 @@
 
 #include "auth/jwt.h"
 #include "auth/user_json.h"
-#include "util/base64.h"
+#include "errors/catalogue.h"
 #include "util/crypto.h"
+#include "velora/base64.h"
+#include "velora/sha256.h"
 
 namespace velora {
 namespace {
@@ -19,8 +21,8 @@ std::string refresh_hash(std::string_view token) {
 
 }  // namespace
 
-Sessions::Sessions(Store& store, std::string secret, std::string issuer)
-    : store_(store), secret_(std::move(secret)), issuer_(std::move(issuer)) {}
+Sessions::Sessions(SessionStore& sessions, UserStore& users, std::string secret, std::string issuer)
+    : sessions_(sessions), users_(users), secret_(std::move(secret)), issuer_(std::move(issuer)) {}
 
 IssuedSession Sessions::issue(const User& user, const Session& session, std::string refresh_token,
                               Micros now) const {
@@ -52,45 +54,41 @@ IssuedSession Sessions::issue(const User& user, const Session& session, std::str
   return out;
 }
 
-Result<IssuedSession, AuthError> Sessions::start(const User& user, std::string_view method,
-                                                 Micros now) {
+Result<IssuedSession, ApiError> Sessions::start(const User& user, std::string_view method,
+                                                Micros now) {
   Session session{uuid_v4(), user.id, std::string(method), now, now};
   std::string token = new_refresh_token();
-  if (!store_.create_session(session, refresh_hash(token))) return fail(store_failure());
+  if (!sessions_.create_session(session, refresh_hash(token)))
+    return fail(errors::auth_store_failure());
   return issue(user, session, std::move(token), now);
 }
 
-Result<IssuedSession, AuthError> Sessions::refresh(std::string_view refresh_token, Micros now) {
-  if (refresh_token.empty())
-    return fail(AuthError{400, "validation_failed", "Refresh Token is required"});
+Result<IssuedSession, ApiError> Sessions::refresh(std::string_view refresh_token, Micros now) {
+  if (refresh_token.empty()) return fail(errors::refresh_token_required());
   std::string token = new_refresh_token();
-  auto rotated = store_.rotate_refresh_token(refresh_hash(refresh_token), refresh_hash(token), now);
-  if (!rotated) return fail(store_failure());
+  auto rotated =
+      sessions_.rotate_refresh_token(refresh_hash(refresh_token), refresh_hash(token), now);
+  if (!rotated) return fail(errors::auth_store_failure());
   switch (rotated->outcome) {
     case Rotation::Outcome::NotFound:
-      return fail(AuthError{400, "refresh_token_not_found",
-                            "Invalid Refresh Token: Refresh Token Not Found"});
+      return fail(errors::refresh_token_not_found());
     case Rotation::Outcome::Reused:
-      return fail(
-          AuthError{400, "refresh_token_already_used", "Invalid Refresh Token: Already Used"});
+      return fail(errors::refresh_token_already_used());
     case Rotation::Outcome::Rotated:
       break;
   }
   const Session& session = *rotated->session;
-  auto user = store_.find_user(session.user_id);
-  if (!user) return fail(store_failure());
-  if (!*user)
-    return fail(AuthError{403, "user_not_found", "User from sub claim in JWT does not exist"});
+  auto user = users_.find_user(session.user_id);
+  if (!user) return fail(errors::auth_store_failure());
+  if (!*user) return fail(errors::token_user_not_found());
   return issue(**user, session, std::move(token), now);
 }
 
-Result<Caller, AuthError> Sessions::authenticate(std::string_view access_token, Micros now) const {
+Result<Caller, TokenError> Sessions::authenticate(std::string_view access_token, Micros now) const {
   auto claims = verify_jwt(access_token, secret_, now);
-  if (!claims) {
-    std::string why = claims.error() == JwtError::Expired ? "token is expired"
-                                                          : "unable to parse or verify signature";
-    return fail(AuthError{403, "bad_jwt", "invalid JWT: " + why});
-  }
+  if (!claims)
+    return fail(claims.error() == JwtError::Expired ? TokenError::Expired
+                                                    : TokenError::Unverifiable);
   const auto& c = *claims;
   auto text = [&](const char* name) {
     auto it = c.find(name);
@@ -98,7 +96,7 @@ Result<Caller, AuthError> Sessions::authenticate(std::string_view access_token, 
   };
   Caller caller{text("sub"), text("email"), text("session_id")};
   if (caller.user_id.empty() || text("role") != "authenticated")
-    return fail(AuthError{403, "bad_jwt", "invalid JWT: missing claims"});
+    return fail(TokenError::MissingClaims);
   return caller;
 }
 

@@ -5,8 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "auth/auth_error.h"
-#include "storage/store.h"
+#include "auth/token_error.h"
+#include "errors/api_error.h"
+#include "storage/session_store.h"
+#include "storage/user_store.h"
 
 namespace velora {
 
@@ -27,21 +29,22 @@ struct Caller {
 
 class Sessions {
  public:
-  static constexpr Micros kAccessLifetime = 3600 * kSecond;
+  static constexpr Micros kAccessLifetime = 3600 * kSecond;  // microseconds: one hour
 
-  Sessions(Store& store, std::string secret, std::string issuer);
+  Sessions(SessionStore& sessions, UserStore& users, std::string secret, std::string issuer);
 
   // `method` names how the user proved who they are ("otp", "oauth").
-  Result<IssuedSession, AuthError> start(const User& user, std::string_view method, Micros now);
-  Result<IssuedSession, AuthError> refresh(std::string_view refresh_token, Micros now);
+  Result<IssuedSession, ApiError> start(const User& user, std::string_view method, Micros now);
+  Result<IssuedSession, ApiError> refresh(std::string_view refresh_token, Micros now);
   // Signature and expiry only; the REST tables trust a valid access token until it expires.
-  Result<Caller, AuthError> authenticate(std::string_view access_token, Micros now) const;
+  Result<Caller, TokenError> authenticate(std::string_view access_token, Micros now) const;
 
  private:
   IssuedSession issue(const User& user, const Session& session, std::string refresh_token,
                       Micros now) const;
 
-  Store& store_;
+  SessionStore& sessions_;
+  UserStore& users_;
   std::string secret_;
   std::string issuer_;
 };

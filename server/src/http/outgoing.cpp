@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "util/text.h"
+#include "velora/form.h"
 
 namespace velora {
 namespace {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "util/result.h"
+#include "velora/result.h"
 
 namespace velora {
 

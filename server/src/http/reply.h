@@ -18,10 +18,13 @@ struct Reply {
         content_type(std::move(type)),
         headers(std::move(extra)) {}
 
-  int status = 200;
+  int status = 200;  // HTTP status code
   std::string body;
   std::string content_type = "application/json; charset=utf-8";
   Headers headers;
+  // Pages for the person at this machine carry no CORS headers, so that pages of other sites
+  // open in a browser here cannot read them.
+  bool local_only = false;
 };
 
 }  // namespace velora

@@ -1,5 +1,5 @@
-// The HTTP front: routing to the auth and REST layers, the publishable key check, CORS, body
-// limits, the served application tree and the local development pages.
+// The HTTP transport: listening, the library's limits, the served application tree, and turning
+// library requests into requests for the router and its replies back into responses.
 #pragma once
 
 #include <httplib.h>
@@ -8,28 +8,16 @@
 #include <optional>
 #include <string>
 
-#include "auth/auth_api.h"
-#include "auth/dev_provider.h"
-#include "auth/sessions.h"
-#include "rest/rest_api.h"
-#include "util/result.h"
+#include "http/router.h"
+#include "velora/result.h"
 
 namespace velora {
 
 struct HttpSettings {
-  std::string publishable_key;
-  size_t max_body_bytes;
-  size_t threads;
+  size_t max_body_bytes;  // bytes
+  size_t threads;         // request threads
   std::optional<std::filesystem::path> ui_dir;
   std::string csp_connect_src;
-  std::optional<std::filesystem::path> outbox_dir;  // the page /_dev/mail when set
-};
-
-struct Services {
-  AuthApi& auth;
-  RestApi& rest;
-  Sessions& sessions;
-  DevProvider* dev_provider;  // the local sign-in page when set
 };
 
 class HttpServer {
@@ -37,22 +25,15 @@ class HttpServer {
   HttpServer();
 
   // The port actually bound (a free one for port 0).
-  Result<int, std::string> bind(const std::string& host, int port);
-  Result<Done, std::string> install(const HttpSettings& settings, Services services);
+  Result<int> bind(const std::string& host, int port);
+  Status install(const HttpSettings& settings, const Router& router);
   void run();  // until stop()
   bool running() const { return server_.is_running(); }
   // Has an effect only while running.
   void stop() { server_.stop(); }
 
  private:
-  void dispatch(const httplib::Request& req, httplib::Response& res);
-  void serve_rest(const httplib::Request& req, httplib::Response& res);
-  void serve_auth(const httplib::Request& req, httplib::Response& res);
-  void serve_dev_oauth(const httplib::Request& req, httplib::Response& res);
-
   httplib::Server server_;
-  HttpSettings settings_;
-  std::optional<Services> services_;
 };
 
 }  // namespace velora

@@ -1,6 +1,6 @@
 #include "mail/mailer.h"
 
-#include "util/base64.h"
+#include "velora/base64.h"
 
 namespace velora {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "util/result.h"
 #include "util/time.h"
+#include "velora/result.h"
 
 namespace velora {
 

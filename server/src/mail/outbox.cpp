@@ -8,9 +8,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "util/base64.h"
 #include "util/crypto.h"
 #include "util/text.h"
+#include "velora/base64.h"
 
 namespace velora {
 namespace {
@@ -78,11 +78,11 @@ std::vector<OutboxEntry> read_outbox(const std::filesystem::path& dir) {
     size_t split_at = text.find("\r\n\r\n");
     std::string_view headers = std::string_view(text).substr(0, split_at);
     for (auto line : velora::split(headers, '\n')) {
-      line = trim(line);
+      line = trim_ascii(line);
       auto colon = line.find(':');
       if (colon == std::string_view::npos) continue;
       std::string name = ascii_lower(line.substr(0, colon));
-      std::string value(trim(line.substr(colon + 1)));
+      std::string value(trim_ascii(line.substr(colon + 1)));
       if (name == "to") e.to = value;
       if (name == "subject") e.subject = decode_subject(value);
       if (name == "date") e.date = value;

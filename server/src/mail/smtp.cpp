@@ -17,7 +17,7 @@ std::string envelope_address(const std::string& from) {
   auto close = from.find('>', open == std::string::npos ? 0 : open);
   if (open != std::string::npos && close != std::string::npos)
     return from.substr(open, close - open + 1);
-  return "<" + std::string(trim(from)) + ">";
+  return "<" + std::string(trim_ascii(from)) + ">";
 }
 
 struct Upload {

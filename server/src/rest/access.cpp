@@ -2,25 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "errors/catalogue.h"
+
 #include "util/crypto.h"
 #include "util/json_scan.h"
-#include "util/json_text.h"
 #include "util/text.h"
+#include "velora/json_text.h"
 
 namespace velora {
 namespace {
-
-RestError row_security(const Table& table) {
-  return {
-      403, "42501",
-      "new row violates row-level security policy for table \"" + std::string(table.name) + "\"",
-      std::nullopt, std::nullopt};
-}
-
-RestError permission_denied(const Table& table) {
-  return {403, "42501", "permission denied for table " + std::string(table.name), std::nullopt,
-          std::nullopt};
-}
 
 Filter equals(const Table& table, std::string_view column, Value value) {
   return Filter{table.find(column), FilterOp::Eq, false, {std::move(value)}};
@@ -60,40 +50,36 @@ std::optional<std::string> stamp_sender(const std::string& content, const std::s
          std::string(text.substr(1));
 }
 
-Result<Done, RestError> complete_kv_row(const Table& table, const Caller& caller, RowDraft& row,
-                                        Micros now) {
+Result<Done, ApiError> complete_kv_row(const Table& table, const Caller& caller, RowDraft& row,
+                                       Micros now) {
   auto& user_id = cell(table, row, "user_id");
   if (!user_id || is_null(*user_id)) user_id = Value(caller.user_id);
-  if (text_or_empty(*user_id) != caller.user_id) return fail(row_security(table));
+  if (text_or_empty(*user_id) != caller.user_id) return fail(errors::row_security(table.name));
   auto& updated_at = cell(table, row, "updated_at");
   if (!updated_at) updated_at = Value(Timestamp{now});
   return Done{};
 }
 
-Result<Done, RestError> complete_share_row(const Table& table, const Caller& caller, RowDraft& row,
-                                           Micros now) {
+Result<Done, ApiError> complete_share_row(const Table& table, const Caller& caller, RowDraft& row,
+                                          Micros now) {
   if (cell(table, row, "id") || cell(table, row, "created_at"))
-    return fail(permission_denied(table));
+    return fail(errors::permission_denied(table.name));
   auto& sender = cell(table, row, "sender_id");
   if (!sender || is_null(*sender)) sender = Value(caller.user_id);
-  if (text_or_empty(*sender) != caller.user_id) return fail(row_security(table));
+  if (text_or_empty(*sender) != caller.user_id) return fail(errors::row_security(table.name));
   auto& status = cell(table, row, "status");
   if (!status) status = Value(std::string("pending"));
-  if (text_or_empty(*status) != "pending") return fail(row_security(table));
+  if (text_or_empty(*status) != "pending") return fail(errors::row_security(table.name));
   auto& receiver = cell(table, row, "receiver_email");
   if (receiver && !is_null(*receiver)) {
-    std::string normalized = ascii_lower(trim(text_or_empty(*receiver)));
-    if (normalized.empty()) return fail(row_security(table));
+    std::string normalized = ascii_lower(trim_ascii(text_or_empty(*receiver)));
+    if (normalized.empty()) return fail(errors::row_security(table.name));
     receiver = Value(normalized);
   }
   auto& content = cell(table, row, "content_data");
   if (content && !is_null(*content)) {
     auto stamped = stamp_sender(text_or_empty(*content), caller.email);
-    if (!stamped)
-      return fail(RestError{400, "23514",
-                            "new row for relation \"shares\" violates check constraint "
-                            "\"shares_content_data_object\"",
-                            "content_data must be a JSON object", std::nullopt});
+    if (!stamped) return fail(errors::share_content_not_object());
     content = Value(std::move(*stamped));
   }
   cell(table, row, "id") = Value(uuid_v4());
@@ -110,8 +96,8 @@ std::vector<Condition> read_scope(const Table& table, const Caller& caller) {
   return {visible};
 }
 
-Result<Done, RestError> complete_insert(const Table& table, const Caller& caller,
-                                        std::vector<RowDraft>& rows, Micros now) {
+Result<Done, ApiError> complete_insert(const Table& table, const Caller& caller,
+                                       std::vector<RowDraft>& rows, Micros now) {
   for (auto& row : rows) {
     auto done = table.name == "kv_store" ? complete_kv_row(table, caller, row, now)
                                          : complete_share_row(table, caller, row, now);
@@ -120,19 +106,19 @@ Result<Done, RestError> complete_insert(const Table& table, const Caller& caller
   return Done{};
 }
 
-Result<std::vector<Condition>, RestError> update_scope(
+Result<std::vector<Condition>, ApiError> update_scope(
     const Table& table, const Caller& caller,
     const std::vector<std::pair<const Column*, Value>>& set) {
   if (table.name == "kv_store") {
     for (const auto& [column, value] : set)
       if (column->name == "user_id" && text_or_empty(value) != caller.user_id)
-        return fail(row_security(table));
+        return fail(errors::row_security(table.name));
     return std::vector<Condition>{Condition{{equals(table, "user_id", caller.user_id)}}};
   }
   for (const auto& [column, value] : set) {
-    if (column->name != "status") return fail(permission_denied(table));
+    if (column->name != "status") return fail(errors::permission_denied(table.name));
     std::string status = text_or_empty(value);
-    if (status != "accepted" && status != "rejected") return fail(row_security(table));
+    if (status != "accepted" && status != "rejected") return fail(errors::row_security(table.name));
   }
   if (caller.email.empty()) return std::vector<Condition>{Condition{}};  // matches nothing
   return std::vector<Condition>{Condition{{equals(table, "receiver_email", caller.email)}},

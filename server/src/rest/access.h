@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "auth/sessions.h"
-#include "rest/rest_error.h"
+#include "errors/api_error.h"
 #include "rest/rows.h"
-#include "storage/store.h"
+#include "storage/row_store.h"
 
 namespace velora {
 
@@ -20,11 +20,11 @@ namespace velora {
 std::vector<Condition> read_scope(const Table& table, const Caller& caller);
 
 // Checks new rows and completes them with the values the server owns.
-Result<Done, RestError> complete_insert(const Table& table, const Caller& caller,
-                                        std::vector<RowDraft>& rows, Micros now);
+Result<Done, ApiError> complete_insert(const Table& table, const Caller& caller,
+                                       std::vector<RowDraft>& rows, Micros now);
 
 // Checks the columns an update sets; gives the conditions that limit which rows it may change.
-Result<std::vector<Condition>, RestError> update_scope(
+Result<std::vector<Condition>, ApiError> update_scope(
     const Table& table, const Caller& caller,
     const std::vector<std::pair<const Column*, Value>>& set);
 

@@ -7,7 +7,7 @@ namespace velora {
 Preferences parse_prefer(std::string_view header) {
   Preferences p;
   for (auto item : split(header, ',')) {
-    item = trim(item);
+    item = trim_ascii(item);
     if (item == "return=representation")
       p.return_mode = Preferences::Return::Representation;
     else if (item == "return=minimal")

@@ -2,14 +2,13 @@
 
 #include <charconv>
 
+#include "errors/catalogue.h"
+
 #include "util/text.h"
+#include "velora/form.h"
 
 namespace velora {
 namespace {
-
-RestError parse_error(std::string_view what) {
-  return {400, "PGRST100", "failed to parse " + std::string(what), std::nullopt, std::nullopt};
-}
 
 bool is_uuid(std::string_view s) {
   if (s.size() != 36) return false;
@@ -54,7 +53,7 @@ std::optional<std::vector<std::string>> parse_list(std::string_view s) {
       quoted = true;
       was_quoted = true;
     } else if (c == ',') {
-      out.push_back(was_quoted ? current : std::string(trim(current)));
+      out.push_back(was_quoted ? current : std::string(trim_ascii(current)));
       current.clear();
       was_quoted = false;
     } else {
@@ -62,7 +61,7 @@ std::optional<std::vector<std::string>> parse_list(std::string_view s) {
     }
   }
   if (quoted) return std::nullopt;
-  out.push_back(was_quoted ? current : std::string(trim(current)));
+  out.push_back(was_quoted ? current : std::string(trim_ascii(current)));
   return out;
 }
 
@@ -78,7 +77,7 @@ std::optional<FilterOp> operator_named(std::string_view name) {
   return std::nullopt;
 }
 
-Result<Filter, RestError> parse_filter(const Column& column, std::string_view text) {
+Result<Filter, ApiError> parse_filter(const Column& column, std::string_view text) {
   std::string_view rest = text;
   Filter f{&column, FilterOp::Eq, false, {}};
   if (rest.starts_with("not.")) {
@@ -86,23 +85,22 @@ Result<Filter, RestError> parse_filter(const Column& column, std::string_view te
     rest.remove_prefix(4);
   }
   auto dot = rest.find('.');
-  if (dot == std::string_view::npos) return fail(parse_error("filter (" + std::string(text) + ")"));
+  if (dot == std::string_view::npos)
+    return fail(errors::parse_failure("filter (" + std::string(text) + ")"));
   auto op = operator_named(rest.substr(0, dot));
-  if (!op) return fail(parse_error("filter (" + std::string(text) + ")"));
+  if (!op) return fail(errors::parse_failure("filter (" + std::string(text) + ")"));
   f.op = *op;
   std::string_view operand = rest.substr(dot + 1);
   if (f.op == FilterOp::IsNull) {
     if (ascii_lower(operand) != "null")
-      return fail(parse_error("filter (" + std::string(text) + ")"));
+      return fail(errors::parse_failure("filter (" + std::string(text) + ")"));
     return f;
   }
-  if (column.type == ColumnType::Json)
-    return fail(RestError{400, "42883", "operator does not exist: json = unknown", std::nullopt,
-                          "No operator matches the given name and argument types."});
+  if (column.type == ColumnType::Json) return fail(errors::json_comparison());
   std::vector<std::string> operands;
   if (f.op == FilterOp::In) {
     auto list = parse_list(operand);
-    if (!list) return fail(parse_error("filter (" + std::string(text) + ")"));
+    if (!list) return fail(errors::parse_failure("filter (" + std::string(text) + ")"));
     operands = std::move(*list);
   } else {
     operands.emplace_back(operand);
@@ -115,15 +113,15 @@ Result<Filter, RestError> parse_filter(const Column& column, std::string_view te
   return f;
 }
 
-Result<std::vector<const Column*>, RestError> column_list(const Table& table, std::string_view text,
-                                                          bool star) {
+Result<std::vector<const Column*>, ApiError> column_list(const Table& table, std::string_view text,
+                                                         bool star) {
   std::vector<const Column*> out;
   if (star && (text.empty() || text == "*")) {
     for (const auto& c : table.columns) out.push_back(&c);
     return out;
   }
   for (auto part : split(text, ',')) {
-    part = trim(part);
+    part = trim_ascii(part);
     if (part.size() >= 2 && part.front() == '"' && part.back() == '"')
       part = part.substr(1, part.size() - 2);
     if (star && part == "*") {
@@ -131,21 +129,19 @@ Result<std::vector<const Column*>, RestError> column_list(const Table& table, st
       continue;
     }
     const Column* c = table.find(part);
-    if (!c) return fail(unknown_column(table, part));
+    if (!c) return fail(errors::unknown_column(table.name, part));
     out.push_back(c);
   }
   return out;
 }
 
-Result<Done, RestError> parse_order(const Table& table, std::string_view text,
-                                    std::vector<OrderBy>& out) {
+Result<Done, ApiError> parse_order(const Table& table, std::string_view text,
+                                   std::vector<OrderBy>& out) {
   for (auto term : split(text, ',')) {
     auto parts = split(term, '.');
     const Column* c = table.find(parts[0]);
-    if (!c) return fail(unknown_column(table, parts[0]));
-    if (c->type == ColumnType::Json)
-      return fail(RestError{400, "42883", "could not identify an ordering operator for type json",
-                            std::nullopt, std::nullopt});
+    if (!c) return fail(errors::unknown_column(table.name, parts[0]));
+    if (c->type == ColumnType::Json) return fail(errors::json_ordering());
     OrderBy o{c, false, std::nullopt};
     for (size_t i = 1; i < parts.size(); ++i) {
       if (parts[i] == "asc")
@@ -157,7 +153,7 @@ Result<Done, RestError> parse_order(const Table& table, std::string_view text,
       else if (parts[i] == "nullslast")
         o.nulls_first = false;
       else
-        return fail(parse_error("order (" + std::string(term) + ")"));
+        return fail(errors::parse_failure("order (" + std::string(term) + ")"));
     }
     out.push_back(o);
   }
@@ -166,26 +162,14 @@ Result<Done, RestError> parse_order(const Table& table, std::string_view text,
 
 }  // namespace
 
-RestError unknown_column(const Table& table, std::string_view column) {
-  return {400, "42703",
-          "column " + std::string(table.name) + "." + std::string(column) + " does not exist",
-          std::nullopt, std::nullopt};
-}
-
-Result<Value, RestError> typed_value(const Column& column, const std::string& text) {
+Result<Value, ApiError> typed_value(const Column& column, const std::string& text) {
   switch (column.type) {
     case ColumnType::Uuid:
-      if (!is_uuid(text))
-        return fail(RestError{400, "22P02", "invalid input syntax for type uuid: \"" + text + "\"",
-                              std::nullopt, std::nullopt});
+      if (!is_uuid(text)) return fail(errors::invalid_uuid(text));
       return Value(ascii_lower(text));
     case ColumnType::Timestamp: {
-      auto t = parse_timestamp(trim(text));
-      if (!t)
-        return fail(
-            RestError{400, "22007",
-                      "invalid input syntax for type timestamp with time zone: \"" + text + "\"",
-                      std::nullopt, std::nullopt});
+      auto t = parse_timestamp(trim_ascii(text));
+      if (!t) return fail(errors::invalid_timestamp(text));
       return Value(Timestamp{*t});
     }
     case ColumnType::Text:
@@ -195,7 +179,7 @@ Result<Value, RestError> typed_value(const Column& column, const std::string& te
   return Value(text);
 }
 
-Result<ParsedQuery, RestError> parse_query(const Table& table, const QueryParams& params) {
+Result<ParsedQuery, ApiError> parse_query(const Table& table, const QueryParams& params) {
   ParsedQuery q;
   bool has_select = false;
   for (const auto& [name, value] : params) {
@@ -208,7 +192,7 @@ Result<ParsedQuery, RestError> parse_query(const Table& table, const QueryParams
       if (auto r = parse_order(table, value, q.order); !r) return fail(r.error());
     } else if (name == "limit" || name == "offset") {
       auto n = non_negative(value);
-      if (!n) return fail(parse_error(name + " (" + value + ")"));
+      if (!n) return fail(errors::parse_failure(name + " (" + value + ")"));
       (name == "limit" ? q.limit : q.offset) = *n;
     } else if (name == "on_conflict") {
       auto cols = column_list(table, value, false);
@@ -220,7 +204,7 @@ Result<ParsedQuery, RestError> parse_query(const Table& table, const QueryParams
       q.columns = std::move(*cols);
     } else {
       const Column* c = table.find(name);
-      if (!c) return fail(unknown_column(table, name));
+      if (!c) return fail(errors::unknown_column(table.name, name));
       auto f = parse_filter(*c, value);
       if (!f) return fail(f.error());
       q.filters.push_back(Condition{{std::move(*f)}});

@@ -8,10 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "rest/rest_error.h"
-#include "storage/store.h"
-#include "util/result.h"
+#include "errors/api_error.h"
+#include "storage/row_store.h"
 #include "util/text.h"
+#include "velora/form.h"
+#include "velora/result.h"
 
 namespace velora {
 
@@ -25,12 +26,10 @@ struct ParsedQuery {
   std::optional<std::vector<const Column*>> columns;  // the body columns to take
 };
 
-Result<ParsedQuery, RestError> parse_query(const Table& table, const QueryParams& params);
+Result<ParsedQuery, ApiError> parse_query(const Table& table, const QueryParams& params);
 
 // A column value given as text (filters) or decoded from JSON text (bodies), checked against
 // the column's type.
-Result<Value, RestError> typed_value(const Column& column, const std::string& text);
-
-RestError unknown_column(const Table& table, std::string_view column);
+Result<Value, ApiError> typed_value(const Column& column, const std::string& text);
 
 }  // namespace velora

@@ -1,5 +1,6 @@
 #include "rest/rest_api.h"
 
+#include "errors/catalogue.h"
 #include "rest/access.h"
 #include "rest/prefer.h"
 #include "rest/query.h"
@@ -10,27 +11,24 @@ namespace {
 
 constexpr std::string_view kSingleObject = "application/vnd.pgrst.object+json";
 
-Reply error_reply(const RestError& e) {
-  return Reply{e.status, rest_error_json(e)};
+Reply error_reply(const ApiError& e) {
+  return Reply{e.status, error_json(e)};
 }
 
-RestError store_error(const Table& table, const StoreError& e) {
+ApiError store_error(const Table& table, const StoreError& e) {
   switch (e.kind) {
     case StoreError::Kind::Conflict:
-      return {
-          409, "23505",
-          "duplicate key value violates unique constraint \"" + std::string(table.name) + "_pkey\"",
-          std::nullopt, std::nullopt};
+      return errors::duplicate_key(table.name);
     case StoreError::Kind::NotNull:
-      return {400, "23502", "null value violates not-null constraint", std::nullopt, std::nullopt};
+      return errors::null_value();
     case StoreError::Kind::Invalid:
-      return {400, "22023", "invalid value", std::nullopt, std::nullopt};
+      return errors::invalid_value();
     case StoreError::Kind::Unavailable:
-      return {503, "PGRST000", "Database connection error", std::nullopt, std::nullopt};
+      return errors::database_unavailable();
     case StoreError::Kind::Internal:
       break;
   }
-  return {500, "XX000", "Database error", std::nullopt, std::nullopt};
+  return errors::database_error();
 }
 
 bool wants_single_object(const RestRequest& r) {
@@ -47,10 +45,7 @@ Reply rows_reply(int status, const RestRequest& request, const std::vector<const
   Reply reply;
   reply.status = status;
   if (wants_single_object(request)) {
-    if (rows.size() != 1)
-      return error_reply({406, "PGRST116", "Cannot coerce the result to a single JSON object",
-                          "The result contains " + std::to_string(rows.size()) + " rows",
-                          std::nullopt});
+    if (rows.size() != 1) return error_reply(errors::single_object_required(rows.size()));
     reply.body = render_object(columns, rows[0]);
     reply.content_type = "application/vnd.pgrst.object+json; charset=utf-8";
   } else {
@@ -60,27 +55,15 @@ Reply rows_reply(int status, const RestRequest& request, const std::vector<const
   return reply;
 }
 
-RestError not_null(const Table& table, const Column& column) {
-  return {400, "23502",
-          "null value in column \"" + std::string(column.name) + "\" of relation \"" +
-              std::string(table.name) + "\" violates not-null constraint",
-          std::nullopt, std::nullopt};
-}
-
 }  // namespace
 
 Reply RestApi::handle(const RestRequest& request, Micros now) {
   const Table* table = find_table(request.table);
-  if (!table)
-    return error_reply(
-        {404, "PGRST205",
-         "Could not find the table 'public." + request.table + "' in the schema cache",
-         std::nullopt, std::nullopt});
+  if (!table) return error_reply(errors::table_not_found(request.table));
   if (request.method == "GET" || request.method == "HEAD") return select(*table, request);
   if (request.method == "POST") return insert(*table, request, now);
   if (request.method == "PATCH") return update(*table, request);
-  return error_reply(
-      {405, "PGRST117", "Unsupported HTTP method: " + request.method, std::nullopt, std::nullopt});
+  return error_reply(errors::method_not_supported(request.method));
 }
 
 Reply RestApi::select(const Table& table, const RestRequest& request) {
@@ -110,7 +93,7 @@ Reply RestApi::insert(const Table& table, const RestRequest& request, Micros now
     for (size_t i = 0; i < draft.size(); ++i) {
       Value v = draft[i] ? std::move(*draft[i]) : Value(nullptr);
       if (is_null(v) && !table.columns[i].nullable)
-        return error_reply(not_null(table, table.columns[i]));
+        return error_reply(errors::not_null(table.name, table.columns[i].name));
       row.push_back(std::move(v));
     }
     insert.rows.push_back(std::move(row));
@@ -125,11 +108,7 @@ Reply RestApi::insert(const Table& table, const RestRequest& request, Micros now
       for (auto name : table.unique_key) in_key = in_key || c->name == name;
       matches = matches && in_key;
     }
-    if (!matches)
-      return error_reply({400, "42P10",
-                          "there is no unique or exclusion constraint matching the ON CONFLICT "
-                          "target",
-                          std::nullopt, std::nullopt});
+    if (!matches) return error_reply(errors::conflict_target_mismatch());
     insert.conflict_target = target;
     for (const auto* c : body->given) {
       bool in_target = false;
@@ -154,13 +133,11 @@ Reply RestApi::update(const Table& table, const RestRequest& request) {
   Preferences prefer = parse_prefer(request.prefer);
   auto body = parse_body(table, request.body, std::nullopt, true);
   if (!body) return error_reply(body.error());
-  if (!body->single_object)
-    return error_reply(
-        {400, "PGRST102", "Empty or invalid json", "an update takes one object", std::nullopt});
+  if (!body->single_object) return error_reply(errors::update_needs_one_object());
   UpdateRequest update{&table, {}, query->filters, {}};
   for (const auto* c : body->given) {
     Value v = std::move(*body->rows[0][column_index(table, c)]);
-    if (is_null(v) && !c->nullable) return error_reply(not_null(table, *c));
+    if (is_null(v) && !c->nullable) return error_reply(errors::not_null(table.name, c->name));
     update.set.emplace_back(c, std::move(v));
   }
   auto scope = update_scope(table, request.caller, update.set);

@@ -6,8 +6,9 @@
 
 #include "auth/sessions.h"
 #include "http/reply.h"
-#include "storage/store.h"
+#include "storage/row_store.h"
 #include "util/text.h"
+#include "velora/form.h"
 
 namespace velora {
 
@@ -23,7 +24,7 @@ struct RestRequest {
 
 class RestApi {
  public:
-  explicit RestApi(Store& store) : store_(store) {}
+  explicit RestApi(RowStore& rows) : store_(rows) {}
   Reply handle(const RestRequest& request, Micros now);
 
  private:
@@ -31,7 +32,7 @@ class RestApi {
   Reply insert(const Table& table, const RestRequest& request, Micros now);
   Reply update(const Table& table, const RestRequest& request);
 
-  Store& store_;
+  RowStore& store_;
 };
 
 }  // namespace velora

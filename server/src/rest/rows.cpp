@@ -1,22 +1,18 @@
 #include "rest/rows.h"
 
+#include "errors/catalogue.h"
 #include "rest/query.h"
+#include "velora/json_text.h"
 
 namespace velora {
 namespace {
 
-RestError invalid_body(std::string details) {
-  return {400, "PGRST102", "Empty or invalid json", std::move(details), std::nullopt};
-}
-
-Result<Value, RestError> column_value(const Column& column, const JsonSpan& span) {
+Result<Value, ApiError> column_value(const Column& column, const JsonSpan& span) {
   if (span.kind == JsonKind::Null) return Value(nullptr);
   if (column.type == ColumnType::Json) return Value(std::string(span.text));
   if (span.kind == JsonKind::String) {
     auto text = json_string(span);
-    if (!text)
-      return fail(RestError{400, "22P05", "unsupported Unicode escape sequence", std::nullopt,
-                            std::nullopt});
+    if (!text) return fail(errors::unsupported_unicode_escape());
     return typed_value(column, *text);
   }
   return typed_value(column, std::string(span.text));
@@ -28,13 +24,13 @@ size_t column_index(const Table& table, const Column* column) {
   return static_cast<size_t>(column - table.columns.data());
 }
 
-Result<BodyRows, RestError> parse_body(const Table& table, std::string_view body,
-                                       const std::optional<std::vector<const Column*>>& columns,
-                                       bool missing_default) {
+Result<BodyRows, ApiError> parse_body(const Table& table, std::string_view body,
+                                      const std::optional<std::vector<const Column*>>& columns,
+                                      bool missing_default) {
   auto doc = scan_json(body);
   if (!doc)
-    return fail(
-        invalid_body(doc.error().message + " at byte " + std::to_string(doc.error().offset)));
+    return fail(errors::invalid_body(doc.error().message + " at byte " +
+                                     std::to_string(doc.error().offset)));
   BodyRows out;
   std::vector<JsonSpan> objects;
   if (doc->kind == JsonKind::Object) {
@@ -43,9 +39,10 @@ Result<BodyRows, RestError> parse_body(const Table& table, std::string_view body
   } else if (doc->kind == JsonKind::Array) {
     objects = json_elements(*doc);
     for (const auto& o : objects)
-      if (o.kind != JsonKind::Object) return fail(invalid_body("every element must be an object"));
+      if (o.kind != JsonKind::Object)
+        return fail(errors::invalid_body("every element must be an object"));
   } else {
-    return fail(invalid_body("expected an object or an array of objects"));
+    return fail(errors::invalid_body("expected an object or an array of objects"));
   }
 
   std::vector<std::vector<std::pair<std::string, JsonSpan>>> members;
@@ -58,11 +55,7 @@ Result<BodyRows, RestError> parse_body(const Table& table, std::string_view body
     for (const auto& object : members)
       for (const auto& [key, span] : object) {
         const Column* c = table.find(key);
-        if (!c)
-          return fail(RestError{400, "PGRST204",
-                                "Could not find the '" + key + "' column of '" +
-                                    std::string(table.name) + "' in the schema cache",
-                                std::nullopt, std::nullopt});
+        if (!c) return fail(errors::unknown_body_column(table.name, key));
         bool seen = false;
         for (const auto* g : out.given) seen = seen || g == c;
         if (!seen) out.given.push_back(c);
@@ -86,46 +79,6 @@ Result<BodyRows, RestError> parse_body(const Table& table, std::string_view body
     out.rows.push_back(std::move(row));
   }
   return out;
-}
-
-void append_json_string(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (char ch : text) {
-    auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 15];
-        } else {
-          out += ch;
-        }
-    }
-  }
-  out += '"';
 }
 
 namespace {

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "rest/rest_error.h"
-#include "storage/store.h"
+#include "errors/api_error.h"
+#include "storage/row_store.h"
 #include "util/json_scan.h"
-#include "util/result.h"
+#include "velora/result.h"
 
 namespace velora {
 
@@ -25,13 +25,12 @@ struct BodyRows {
 
 // `columns` restricts the body to those columns; `missing_default` leaves keys that an object
 // lacks to the server's default instead of NULL.
-Result<BodyRows, RestError> parse_body(const Table& table, std::string_view body,
-                                       const std::optional<std::vector<const Column*>>& columns,
-                                       bool missing_default);
+Result<BodyRows, ApiError> parse_body(const Table& table, std::string_view body,
+                                      const std::optional<std::vector<const Column*>>& columns,
+                                      bool missing_default);
 
 size_t column_index(const Table& table, const Column* column);
 
-void append_json_string(std::string& out, std::string_view text);
 std::string render_object(const std::vector<const Column*>& columns, const Row& row);
 std::string render_rows(const std::vector<const Column*>& columns, const std::vector<Row>& rows);
 

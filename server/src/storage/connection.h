@@ -7,15 +7,31 @@
 #include <vector>
 
 #include "storage/value.h"
-#include "util/result.h"
+#include "velora/result.h"
 
 namespace velora {
 
 enum class Dialect { Sqlite, Postgres };
 
 struct QueryResult {
+  std::vector<std::string> columns;  // the result's column names, in the order of each row
   std::vector<std::vector<Value>> rows;
   int64_t changes = 0;  // rows written by an INSERT, UPDATE or DELETE
+
+  // Where the column of this name is in each row; npos when the result has none.
+  size_t column_index(std::string_view name) const;
+};
+
+// One row of a result, read by column name.
+class ResultRow {
+ public:
+  ResultRow(const QueryResult& result, size_t index) : result_(result), index_(index) {}
+  // NULL when the result has no such column.
+  const Value& operator[](std::string_view column) const;
+
+ private:
+  const QueryResult& result_;
+  size_t index_;
 };
 
 class Connection {

@@ -65,6 +65,7 @@ class PostgresConnection : public Connection {
     QueryResult out;
     int rows = PQntuples(res.get());
     int columns = PQnfields(res.get());
+    for (int c = 0; c < columns; ++c) out.columns.emplace_back(PQfname(res.get(), c));
     out.rows.reserve(rows);
     for (int r = 0; r < rows; ++r) {
       std::vector<Value> row;

@@ -13,7 +13,8 @@ std::string quoted(std::string_view name) {
 // Timestamps are read as whole microseconds on both engines.
 std::string read_expression(const Column& column, Dialect dialect) {
   if (column.type == ColumnType::Timestamp && dialect == Dialect::Postgres)
-    return "(extract(epoch from " + quoted(column.name) + ") * 1000000)::bigint";
+    return "(extract(epoch from " + quoted(column.name) + ") * 1000000)::bigint AS " +
+           quoted(column.name);
   return quoted(column.name);
 }
 

@@ -6,7 +6,7 @@
 
 #include "storage/sql_builder.h"
 #include "util/crypto.h"
-#include "util/json_text.h"
+#include "velora/json_text.h"
 
 namespace velora {
 namespace {
@@ -20,23 +20,48 @@ std::optional<Micros> optional_micros(const Value& v) {
   return as_micros(v);
 }
 
-User user_from(const std::vector<Value>& r) {
+User user_from(const ResultRow& r) {
   User u;
-  u.id = text_or_empty(r[0]);
-  u.email = text_or_empty(r[1]);
-  u.provider = text_or_empty(r[2]);
-  u.providers = text_or_empty(r[3]);
-  u.user_metadata = text_or_empty(r[4]);
-  u.created_at = as_micros(r[5]);
-  u.updated_at = as_micros(r[6]);
-  u.email_confirmed_at = optional_micros(r[7]);
-  u.last_sign_in_at = optional_micros(r[8]);
+  u.id = text_or_empty(r["id"]);
+  u.email = text_or_empty(r["email"]);
+  u.provider = text_or_empty(r["provider"]);
+  u.providers = text_or_empty(r["providers"]);
+  u.user_metadata = text_or_empty(r["user_metadata"]);
+  u.created_at = as_micros(r["created_at"]);
+  u.updated_at = as_micros(r["updated_at"]);
+  u.email_confirmed_at = optional_micros(r["email_confirmed_at"]);
+  u.last_sign_in_at = optional_micros(r["last_sign_in_at"]);
   return u;
 }
 
-Session session_from(const std::vector<Value>& r) {
-  return {text_or_empty(r[0]), text_or_empty(r[1]), text_or_empty(r[2]), as_micros(r[3]),
-          as_micros(r[4])};
+Session session_from(const ResultRow& r) {
+  return {text_or_empty(r["id"]), text_or_empty(r["user_id"]), text_or_empty(r["method"]),
+          as_micros(r["created_at"]), as_micros(r["refreshed_at"])};
+}
+
+// The rows of a result with their values in the order of `columns`, matched by name.
+std::vector<Row> rows_in_order(QueryResult&& result, const std::vector<const Column*>& columns) {
+  std::vector<size_t> at;
+  at.reserve(columns.size());
+  for (const auto* c : columns) at.push_back(result.column_index(c->name));
+  std::vector<Row> out;
+  out.reserve(result.rows.size());
+  for (auto& source : result.rows) {
+    Row row;
+    row.reserve(columns.size());
+    // A column asked for twice is copied; otherwise its value moves (a notes value is large).
+    for (size_t i = 0; i < at.size(); ++i) {
+      if (at[i] == std::string_view::npos) {
+        row.emplace_back(nullptr);
+      } else if (std::count(at.begin() + i + 1, at.end(), at[i]) > 0) {
+        row.push_back(source[at[i]]);
+      } else {
+        row.push_back(std::move(source[at[i]]));
+      }
+    }
+    out.push_back(std::move(row));
+  }
+  return out;
 }
 
 std::string merge_metadata(const std::string& current, const std::string& update) {
@@ -89,7 +114,7 @@ StoreResult<std::optional<User>> SqlStore::find_user(const std::string& id) {
     auto r = c.run(std::string("SELECT ") + kUserColumns + " FROM auth_users WHERE id = ?", {id});
     if (!r) return fail(r.error());
     if (r->rows.empty()) return std::optional<User>();
-    return std::optional<User>(user_from(r->rows[0]));
+    return std::optional<User>(user_from(ResultRow(*r, 0)));
   });
 }
 
@@ -99,7 +124,7 @@ StoreResult<std::optional<User>> SqlStore::find_user_by_email(const std::string&
         c.run(std::string("SELECT ") + kUserColumns + " FROM auth_users WHERE email = ?", {email});
     if (!r) return fail(r.error());
     if (r->rows.empty()) return std::optional<User>();
-    return std::optional<User>(user_from(r->rows[0]));
+    return std::optional<User>(user_from(ResultRow(*r, 0)));
   });
 }
 
@@ -115,7 +140,7 @@ StoreResult<User> SqlStore::sign_in_user(const std::string& email, const std::st
         c.run(std::string("SELECT ") + kUserColumns + " FROM auth_users WHERE email = ?", {email});
     if (!found) return fail(found.error());
     if (found->rows.empty()) return fail(StoreError{StoreError::Kind::Internal, "user vanished"});
-    User user = user_from(found->rows[0]);
+    User user = user_from(ResultRow(*found, 0));
     user.providers = add_provider(user.providers, provider);
     user.user_metadata = merge_metadata(user.user_metadata, metadata);
     if (!user.email_confirmed_at) user.email_confirmed_at = now;
@@ -143,7 +168,7 @@ StoreResult<CodeIssue> SqlStore::issue_code(const SignInCode& code, Micros not_a
     if (r->changes > 0) return CodeIssue{true, code.sent_at};
     auto last = c.run("SELECT sent_at FROM auth_codes WHERE email = ?", {code.email});
     if (!last) return fail(last.error());
-    return CodeIssue{false, last->rows.empty() ? 0 : as_micros(last->rows[0][0])};
+    return CodeIssue{false, last->rows.empty() ? 0 : as_micros(ResultRow(*last, 0)["sent_at"])};
   });
 }
 
@@ -156,9 +181,10 @@ StoreResult<std::optional<SignInCode>> SqlStore::find_code(const std::string& em
         {email});
     if (!r) return fail(r.error());
     if (r->rows.empty()) return Out();
-    const auto& row = r->rows[0];
-    return Out(SignInCode{text_or_empty(row[0]), text_or_empty(row[1]), as_int(row[2]) != 0,
-                          as_micros(row[3]), as_micros(row[4]), static_cast<int>(as_int(row[5]))});
+    ResultRow row(*r, 0);
+    return Out(SignInCode{text_or_empty(row["email"]), text_or_empty(row["code_hash"]),
+                          as_int(row["create_user"]) != 0, as_micros(row["sent_at"]),
+                          as_micros(row["expires_at"]), static_cast<int>(as_int(row["attempts"]))});
   });
 }
 
@@ -217,7 +243,7 @@ StoreResult<std::optional<Session>> SqlStore::find_session(const std::string& id
         {id});
     if (!r) return fail(r.error());
     if (r->rows.empty()) return Out();
-    return Out(session_from(r->rows[0]));
+    return Out(session_from(ResultRow(*r, 0)));
   });
 }
 
@@ -238,7 +264,7 @@ StoreResult<Rotation> SqlStore::rotate_refresh_token(const std::string& old_hash
                        {old_hash});
     if (!found) return fail(found.error());
     if (found->rows.empty()) return Rotation{Rotation::Outcome::NotFound, {}};
-    std::string session_id = text_or_empty(found->rows[0][0]);
+    std::string session_id = text_or_empty(ResultRow(*found, 0)["session_id"]);
     auto revoked =
         c.run("UPDATE auth_refresh_tokens SET revoked = 1 WHERE token_hash = ? AND revoked = 0",
               {old_hash});
@@ -269,7 +295,7 @@ StoreResult<Rotation> SqlStore::rotate_refresh_token(const std::string& old_hash
         {session_id});
     if (!session) return fail(session.error());
     if (session->rows.empty()) return Rotation{Rotation::Outcome::NotFound, {}};
-    return Rotation{Rotation::Outcome::Rotated, session_from(session->rows[0])};
+    return Rotation{Rotation::Outcome::Rotated, session_from(ResultRow(*session, 0))};
   });
 }
 
@@ -311,9 +337,10 @@ StoreResult<std::optional<FlowCode>> SqlStore::take_flow_code(const std::string&
         {code_hash});
     if (!r) return fail(r.error());
     if (r->rows.empty()) return Out();
-    const auto& row = r->rows[0];
-    return Out(FlowCode{text_or_empty(row[0]), text_or_empty(row[1]), text_or_empty(row[2]),
-                        text_or_empty(row[3]), text_or_empty(row[4]), as_micros(row[5])});
+    ResultRow row(*r, 0);
+    return Out(FlowCode{text_or_empty(row["code_hash"]), text_or_empty(row["user_id"]),
+                        text_or_empty(row["provider"]), text_or_empty(row["challenge"]),
+                        text_or_empty(row["method"]), as_micros(row["expires_at"])});
   });
 }
 
@@ -322,7 +349,7 @@ StoreResult<std::vector<Row>> SqlStore::select(const SelectRequest& request) {
   return read<std::vector<Row>>([&](Connection& c) -> StoreResult<std::vector<Row>> {
     auto r = c.run(st.sql, st.params);
     if (!r) return fail(r.error());
-    return std::move(r->rows);
+    return rows_in_order(std::move(*r), request.columns);
   });
 }
 
@@ -345,7 +372,8 @@ StoreResult<std::vector<Row>> SqlStore::insert(InsertRequest request) {
     for (const auto& st : statements) {
       auto r = c.run(st.sql, st.params);
       if (!r) return fail(r.error());
-      for (auto& row : r->rows) out.push_back(std::move(row));
+      for (auto& row : rows_in_order(std::move(*r), request.returning))
+        out.push_back(std::move(row));
     }
     return out;
   });
@@ -356,7 +384,7 @@ StoreResult<std::vector<Row>> SqlStore::update(const UpdateRequest& request) {
   return transact<std::vector<Row>>([&](Connection& c) -> StoreResult<std::vector<Row>> {
     auto r = c.run(st.sql, st.params);
     if (!r) return fail(r.error());
-    return std::move(r->rows);
+    return rows_in_order(std::move(*r), request.returning);
   });
 }
 

@@ -68,6 +68,7 @@ class SqliteConnection : public Connection {
     }
     QueryResult out;
     int columns = sqlite3_column_count(stmt);
+    for (int c = 0; c < columns; ++c) out.columns.emplace_back(sqlite3_column_name(stmt, c));
     while (true) {
       int rc = sqlite3_step(stmt);
       if (rc == SQLITE_DONE) break;

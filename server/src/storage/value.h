@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "util/time.h"
+#include "velora/result.h"
 
 namespace velora {
 
@@ -46,5 +47,8 @@ struct StoreError {
   Kind kind;
   std::string message;
 };
+
+template <class T>
+using StoreResult = Result<T, StoreError>;
 
 }  // namespace velora

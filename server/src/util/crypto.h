@@ -1,4 +1,4 @@
-// Hashes, message authentication and random values from OpenSSL.
+// Message authentication and random values from OpenSSL; digests come from velora/sha256.h.
 #pragma once
 
 #include <string>
@@ -6,9 +6,6 @@
 
 namespace velora {
 
-std::string to_hex(std::string_view bytes);                            // lower-case
-std::string sha256(std::string_view data);                             // 32 raw bytes
-std::string sha256_hex(std::string_view data);                         // 64 lower-case hex digits
 std::string hmac_sha256(std::string_view key, std::string_view data);  // 32 raw bytes
 bool constant_time_equal(std::string_view a, std::string_view b);
 

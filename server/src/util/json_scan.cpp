@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "velora/hex.h"
+
 namespace velora {
 namespace {
 
@@ -68,7 +70,8 @@ class Scanner {
         char e = s_[i + 1];
         if (e == 'u') {
           for (int k = 2; k < 6; ++k) {
-            if (i + k >= s_.size() || !is_hex(s_[i + k])) return error(i, "bad \\u escape");
+            if (i + k >= s_.size() || hex_digit_value(s_[i + k]) < 0)
+              return error(i, "bad \\u escape");
           }
           i += 6;
         } else if (e == '"' || e == '\\' || e == '/' || e == 'b' || e == 'f' || e == 'n' ||
@@ -103,10 +106,6 @@ class Scanner {
     uint64_t below_space = (w - kOnes * 0x20) & ~w & kHigh;
     return (has_zero(w ^ (kOnes * '"')) | has_zero(w ^ (kOnes * '\\')) | below_space |
             (w & kHigh)) != 0;
-  }
-
-  static bool is_hex(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
   }
 
   size_t error(size_t at, const char* message) {

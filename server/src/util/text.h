@@ -1,26 +1,15 @@
-// Small text helpers shared by the HTTP, auth and mail code.
+// Text helpers of the server's protocols: lists, markup, redirect patterns and e-mail addresses.
 #pragma once
 
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
+
+#include "velora/text.h"
 
 namespace velora {
 
-std::string_view trim(std::string_view s);
-std::string ascii_lower(std::string_view s);
 std::vector<std::string_view> split(std::string_view s, char sep);
-bool starts_with_ci(std::string_view s, std::string_view prefix);
-
-// Percent-decoding of a query or form component ("+" is a space); invalid escapes stay as written.
-std::string form_decode(std::string_view s);
-// Encodes everything except unreserved characters (A-Z a-z 0-9 - . _ ~).
-std::string percent_encode(std::string_view s);
-using QueryParams = std::vector<std::pair<std::string, std::string>>;
-
-// "a=1&b=2" into decoded pairs, in order.
-QueryParams parse_form(std::string_view body);
 
 std::string html_escape(std::string_view s);
 

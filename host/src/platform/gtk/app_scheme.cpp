@@ -2,8 +2,8 @@
 
 #include <libsoup/soup.h>
 
-#include "app/content_type.h"
 #include "app/uri.h"
+#include "velora/content_type.h"
 
 namespace velora::platform::gtk {
 namespace {

@@ -1,3 +1,4 @@
+// The velora-app URI scheme that serves the built-in pages to the web views.
 #pragma once
 
 #include <webkit2/webkit2.h>

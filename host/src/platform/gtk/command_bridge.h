@@ -1,3 +1,4 @@
+// The page's command channel over a WebKit script message handler with reply.
 #pragma once
 
 #include <webkit2/webkit2.h>

@@ -1,3 +1,4 @@
+// Owning handles for GLib and GObject references.
 #pragma once
 
 #include <glib-object.h>

@@ -11,22 +11,21 @@ namespace velora::platform::gtk {
 namespace {
 
 void on_launched(GObject*, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<std::function<void(Expected<void>)>> finish(
-      static_cast<std::function<void(Expected<void>)>*>(data));
+  std::unique_ptr<std::function<void(Status)>> finish(
+      static_cast<std::function<void(Status)>*>(data));
   GError* error = nullptr;
   if (g_app_info_launch_default_for_uri_finish(result, &error)) {
-    (*finish)({});
+    (*finish)(Done{});
     return;
   }
-  (*finish)(Failure{error->message});
+  (*finish)(fail(error->message));
   g_error_free(error);
 }
 
 }  // namespace
 
-void launch_default_handler(const std::string& address,
-                            std::function<void(Expected<void>)> finish) {
-  using Finish = std::function<void(Expected<void>)>;
+void launch_default_handler(const std::string& address, std::function<void(Status)> finish) {
+  using Finish = std::function<void(Status)>;
   GdkAppLaunchContext* launch = gdk_display_get_app_launch_context(gdk_display_get_default());
   g_app_info_launch_default_for_uri_async(
       address.c_str(), G_APP_LAUNCH_CONTEXT(launch), nullptr, on_launched,
@@ -72,19 +71,18 @@ void GtkDesktop::dispose_later(std::list<std::unique_ptr<T>>& owners, std::uniqu
   });
 }
 
-Expected<void> GtkDesktop::open_with_default_handler(const std::string& address) {
-  using Finish = std::function<void(Expected<void>)>;
-  return await_main<Expected<void>>(
+Status GtkDesktop::open_with_default_handler(const std::string& address) {
+  using Finish = std::function<void(Status)>;
+  return await_main<Status>(
       [address](Finish finish) { launch_default_handler(address, std::move(finish)); });
 }
 
-Expected<void> GtkDesktop::print_to_pdf(const std::string& document,
-                                        const std::filesystem::path& output) {
+Status GtkDesktop::print_to_pdf(const std::string& document, const std::filesystem::path& output) {
   using Finish = PrintJob::Finish;
-  return await_main<Expected<void>>([this, document, output](Finish finish) {
+  return await_main<Status>([this, document, output](Finish finish) {
     auto* slot = &print_jobs_.emplace_back();
     *slot = std::make_unique<PrintJob>(print_context(), document, output,
-                                       [this, finish, slot](Expected<void> result) {
+                                       [this, finish, slot](Status result) {
                                          finish(std::move(result));
                                          dispose_later(print_jobs_, slot);
                                        });

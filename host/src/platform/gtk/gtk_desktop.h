@@ -1,3 +1,4 @@
+// The desktop services over GIO and WebKitGTK.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -15,7 +16,7 @@
 namespace velora::platform::gtk {
 
 // Asks the desktop's default handler to open the address (main thread; never a shell).
-void launch_default_handler(const std::string& address, std::function<void(Expected<void>)> finish);
+void launch_default_handler(const std::string& address, std::function<void(Status)> finish);
 
 struct DesktopFolders {
   std::filesystem::path print_data;    // "print-webview" in the local application data
@@ -31,9 +32,8 @@ class GtkDesktop : public Desktop {
   // The web context of the main window, for the memory lever (set before the loop runs).
   void set_main_context(WebKitWebContext* context) { main_context_ = context; }
 
-  Expected<void> open_with_default_handler(const std::string& address) override;
-  Expected<void> print_to_pdf(const std::string& document,
-                              const std::filesystem::path& output) override;
+  Status open_with_default_handler(const std::string& address) override;
+  Status print_to_pdf(const std::string& document, const std::filesystem::path& output) override;
   SignInOutcome sign_in(const std::string& address, NavigationJudge judge) override;
   void set_memory_level(bool low) override;
 

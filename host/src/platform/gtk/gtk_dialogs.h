@@ -1,3 +1,4 @@
+// The native dialogs over GTK.
 #pragma once
 
 #include "platform/dialogs.h"

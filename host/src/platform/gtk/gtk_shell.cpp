@@ -67,9 +67,8 @@ class GtkShell : public Shell {
 
 }  // namespace
 
-Expected<std::unique_ptr<Shell>> create_gtk_shell(int* argc, char*** argv,
-                                                  const ShellSetup& setup) {
-  if (!gtk_init_check(argc, argv)) return Failure{"ekran açılamadı"};
+Result<std::unique_ptr<Shell>> create_gtk_shell(int* argc, char*** argv, const ShellSetup& setup) {
+  if (!gtk_init_check(argc, argv)) return fail("ekran açılamadı");
   return std::unique_ptr<Shell>(std::make_unique<GtkShell>(setup));
 }
 

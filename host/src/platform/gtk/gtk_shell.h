@@ -1,3 +1,4 @@
+// The desktop shell over GTK and WebKitGTK.
 #pragma once
 
 #include <filesystem>
@@ -6,9 +7,9 @@
 
 #include "app/config.h"
 #include "app/data_folders.h"
-#include "app/expected.h"
 #include "platform/gresource_files.h"
 #include "platform/shell.h"
+#include "velora/result.h"
 
 namespace velora::platform::gtk {
 
@@ -22,6 +23,6 @@ struct ShellSetup {
 };
 
 // Initialises GTK; fails without a display.
-Expected<std::unique_ptr<Shell>> create_gtk_shell(int* argc, char*** argv, const ShellSetup& setup);
+Result<std::unique_ptr<Shell>> create_gtk_shell(int* argc, char*** argv, const ShellSetup& setup);
 
 }  // namespace velora::platform::gtk

@@ -1,3 +1,4 @@
+// Running work on the GTK main thread from any thread.
 #pragma once
 
 #include <functional>

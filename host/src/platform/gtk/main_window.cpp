@@ -148,7 +148,7 @@ gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
       webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && stays_in_app(address)) return FALSE;
   if (is_web_address(address) && webkit_navigation_action_is_user_gesture(action)) {
-    launch_default_handler(address, [](Expected<void>) {});
+    launch_default_handler(address, [](Status) {});
   }
   webkit_policy_decision_ignore(decision);
   return TRUE;

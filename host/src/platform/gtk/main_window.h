@@ -1,3 +1,4 @@
+// The main window and its web view.
 #pragma once
 
 #include <gtk/gtk.h>

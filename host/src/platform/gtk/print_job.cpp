@@ -60,7 +60,7 @@ void PrintJob::print() {
   gchar* uri = g_filename_to_uri(output_.c_str(), nullptr, nullptr);
   if (uri == nullptr) {
     g_object_unref(settings);
-    complete(Failure{"PDF yazdırılamadı: geçersiz dosya yolu"});
+    complete(fail("PDF yazdırılamadı: geçersiz dosya yolu"));
     return;
   }
   // The printer of GTK's file backend, under the name it has in the current language.
@@ -79,7 +79,7 @@ void PrintJob::print() {
       [](gpointer self) -> gboolean {
         auto& job = *static_cast<PrintJob*>(self);
         job.print_timeout_.forget();
-        job.complete(Failure{"PDF oluşturma zaman aşımına uğradı"});
+        job.complete(fail("PDF oluşturma zaman aşımına uğradı"));
         return G_SOURCE_REMOVE;
       },
       this));
@@ -93,13 +93,13 @@ void PrintJob::on_failed(WebKitPrintOperation*, GError* error, gpointer self) {
 void PrintJob::on_finished(WebKitPrintOperation*, gpointer self) {
   auto& job = *static_cast<PrintJob*>(self);
   if (job.failure_.empty()) {
-    job.complete({});
+    job.complete(Done{});
   } else {
-    job.complete(Failure{"PDF yazdırılamadı: " + job.failure_});
+    job.complete(fail("PDF yazdırılamadı: " + job.failure_));
   }
 }
 
-void PrintJob::complete(Expected<void> result) {
+void PrintJob::complete(Status result) {
   if (done_) return;
   done_ = true;
   load_timeout_.reset();

@@ -1,3 +1,4 @@
+// Printing one document to a PDF file through a hidden web view.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -6,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "app/expected.h"
 #include "platform/gtk/glib_handles.h"
+#include "velora/result.h"
 
 namespace velora::platform::gtk {
 
@@ -15,7 +16,7 @@ namespace velora::platform::gtk {
 // command channel) lays the document out and WebKit prints it to the file. Main thread only.
 class PrintJob {
  public:
-  using Finish = std::function<void(Expected<void>)>;
+  using Finish = std::function<void(Status)>;
 
   // `finish` is called exactly once, from the main loop; afterwards the job may be destroyed.
   PrintJob(WebKitWebContext* context, const std::string& document, std::filesystem::path output,
@@ -29,7 +30,7 @@ class PrintJob {
   static void on_failed(WebKitPrintOperation* operation, GError* error, gpointer self);
   static void on_finished(WebKitPrintOperation* operation, gpointer self);
   void print();
-  void complete(Expected<void> result);
+  void complete(Status result);
 
   GObjectPtr<WebKitWebView> view_;
   GObjectPtr<WebKitPrintOperation> operation_;

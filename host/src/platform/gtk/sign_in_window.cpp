@@ -30,7 +30,7 @@ SignInWindow::SignInWindow(WebKitWebContext* context, const std::string& address
       [](gpointer self) -> gboolean {
         auto& window = *static_cast<SignInWindow*>(self);
         window.timeout_.forget();
-        window.complete({SignInOutcome::Kind::kTimedOut, {}});
+        window.complete({SignInOutcome::Kind::TimedOut, {}});
         return G_SOURCE_REMOVE;
       },
       this));
@@ -58,14 +58,14 @@ gboolean SignInWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
   if (!answer) return FALSE;
   // Stopped before anything loads; the "frame load interrupted" failure that follows is expected.
   webkit_policy_decision_ignore(decision);
-  window.complete({SignInOutcome::Kind::kAnswered, std::move(*answer)});
+  window.complete({SignInOutcome::Kind::Answered, std::move(*answer)});
   return TRUE;
 }
 
 void SignInWindow::on_destroy(GtkWidget*, gpointer self) {
   auto& window = *static_cast<SignInWindow*>(self);
   window.window_ = nullptr;
-  window.complete({SignInOutcome::Kind::kClosed, {}});
+  window.complete({SignInOutcome::Kind::Closed, {}});
 }
 
 void SignInWindow::on_close(WebKitWebView*, gpointer self) {

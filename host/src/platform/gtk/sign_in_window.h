@@ -1,3 +1,4 @@
+// The Google sign-in window.
 #pragma once
 
 #include <gtk/gtk.h>

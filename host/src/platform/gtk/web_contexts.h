@@ -1,3 +1,4 @@
+// The web contexts of the main, print and sign-in web views.
 #pragma once
 
 #include <webkit2/webkit2.h>

@@ -1,12 +1,15 @@
-#include "rest/rest_error.h"
+#include "errors/api_error.h"
 
 #include <nlohmann/json.hpp>
 
-#include "util/json_text.h"
+#include "velora/json_text.h"
 
 namespace velora {
 
-std::string rest_error_json(const RestError& e) {
+std::string error_json(const ApiError& e) {
+  if (e.shape == ErrorShape::Auth)
+    return json_text(
+        nlohmann::json{{"code", e.status}, {"error_code", e.code}, {"msg", e.message}});
   auto optional = [](const std::optional<std::string>& s) {
     return s ? nlohmann::json(*s) : nlohmann::json(nullptr);
   };

@@ -1,12 +1,15 @@
-#include "app/content_type.h"
+// The Content-Type of a file of the application tree, from its extension. WebAssembly must be
+// application/wasm for streaming compilation, module scripts a JavaScript type.
+#pragma once
 
 #include <array>
+#include <string_view>
 
-#include "app/text.h"
+#include "velora/text.h"
 
 namespace velora {
 
-std::string_view content_type_for(std::string_view path) {
+constexpr std::string_view content_type_for(std::string_view path) {
   struct Type {
     std::string_view extension;
     std::string_view content_type;
@@ -36,12 +39,8 @@ std::string_view content_type_for(std::string_view path) {
   const auto dot = path.rfind('.');
   if (dot != std::string_view::npos) {
     const std::string_view extension = path.substr(dot);
-    for (const auto& type : kTypes) {
-      if (extension.size() == type.extension.size() &&
-          text::starts_with_ignoring_ascii_case(extension, type.extension)) {
-        return type.content_type;
-      }
-    }
+    for (const auto& type : kTypes)
+      if (equals_ascii_ci(extension, type.extension)) return type.content_type;
   }
   return "application/octet-stream";
 }

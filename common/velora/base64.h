@@ -1,15 +1,20 @@
-#include "util/base64.h"
+// Base64 in its standard (padded) and URL-safe (unpadded) alphabets.
+#pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace velora {
-namespace {
+namespace base64_detail {
 
-constexpr char kStandard[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-constexpr char kUrl[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+inline constexpr char kStandard[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+inline constexpr char kUrl[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
-std::string encode(std::string_view bytes, const char* alphabet, bool pad) {
+inline std::string encode(std::string_view bytes, const char* alphabet, bool pad) {
   std::string out;
   out.reserve((bytes.size() + 2) / 3 * 4);
   size_t i = 0;
@@ -36,25 +41,26 @@ std::string encode(std::string_view bytes, const char* alphabet, bool pad) {
   return out;
 }
 
-constexpr std::array<int8_t, 256> url_table() {
+constexpr std::array<int8_t, 256> url_values() {
   std::array<int8_t, 256> t{};
   for (auto& v : t) v = -1;
   for (int i = 0; i < 64; ++i) t[static_cast<uint8_t>(kUrl[i])] = static_cast<int8_t>(i);
   return t;
 }
 
-}  // namespace
+}  // namespace base64_detail
 
-std::string base64_encode(std::string_view bytes) {
-  return encode(bytes, kStandard, true);
+inline std::string base64_encode(std::string_view bytes) {
+  return base64_detail::encode(bytes, base64_detail::kStandard, true);
 }
 
-std::string base64url_encode(std::string_view bytes) {
-  return encode(bytes, kUrl, false);
+inline std::string base64url_encode(std::string_view bytes) {
+  return base64_detail::encode(bytes, base64_detail::kUrl, false);
 }
 
-std::optional<std::string> base64url_decode(std::string_view text) {
-  static constexpr auto table = url_table();
+// Accepts the URL-safe alphabet with or without padding; nullopt on any other character.
+inline std::optional<std::string> base64url_decode(std::string_view text) {
+  static constexpr auto kValues = base64_detail::url_values();
   while (!text.empty() && text.back() == '=') text.remove_suffix(1);
   if (text.size() % 4 == 1) return std::nullopt;
   std::string out;
@@ -62,7 +68,7 @@ std::optional<std::string> base64url_decode(std::string_view text) {
   uint32_t buffer = 0;
   int bits = 0;
   for (char c : text) {
-    int8_t v = table[static_cast<uint8_t>(c)];
+    int8_t v = kValues[static_cast<uint8_t>(c)];
     if (v < 0) return std::nullopt;
     buffer = (buffer << 6) | uint32_t(v);
     bits += 6;

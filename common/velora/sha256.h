@@ -1,11 +1,36 @@
-#include "vesmo/sha256.h"
+// SHA-256: for checking downloads where the page has no digest function (the engine's
+// WebAssembly build), and for the server's token and code digests.
+#pragma once
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
 
-namespace vesmo {
-namespace {
+#include "velora/hex.h"
 
-constexpr std::array<uint32_t, 64> kRound = {
+namespace velora {
+
+class Sha256 {
+ public:
+  Sha256();
+  void update(std::span<const uint8_t> bytes);
+  std::array<uint8_t, 32> finish();
+
+ private:
+  void block(const uint8_t* data);
+
+  std::array<uint32_t, 8> state_;
+  std::array<uint8_t, 64> buffer_{};
+  std::size_t buffered_ = 0;
+  uint64_t length_ = 0;
+};
+
+namespace sha256_detail {
+
+inline constexpr std::array<uint32_t, 64> kRound = {
     0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
     0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
     0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
@@ -19,29 +44,34 @@ constexpr uint32_t rotr(uint32_t x, int n) {
   return (x >> n) | (x << (32 - n));
 }
 
-}  // namespace
+}  // namespace sha256_detail
 
-Sha256::Sha256()
+inline Sha256::Sha256()
     : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
              0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
 
-void Sha256::block(const uint8_t* data) {
+inline void Sha256::block(const uint8_t* data) {
   uint32_t w[64];
   for (int i = 0; i < 16; ++i) {
     w[i] = (uint32_t{data[4 * i]} << 24) | (uint32_t{data[4 * i + 1]} << 16) |
            (uint32_t{data[4 * i + 2]} << 8) | uint32_t{data[4 * i + 3]};
   }
   for (int i = 16; i < 64; ++i) {
-    const uint32_t s0 = rotr(w[i - 15], 7) ^ rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
-    const uint32_t s1 = rotr(w[i - 2], 17) ^ rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
+    const uint32_t s0 =
+        sha256_detail::rotr(w[i - 15], 7) ^ sha256_detail::rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
+    const uint32_t s1 =
+        sha256_detail::rotr(w[i - 2], 17) ^ sha256_detail::rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
     w[i] = w[i - 16] + s0 + w[i - 7] + s1;
   }
   uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
   uint32_t e = state_[4], f = state_[5], g = state_[6], h = state_[7];
   for (int i = 0; i < 64; ++i) {
     const uint32_t t1 =
-        h + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + kRound[i] + w[i];
-    const uint32_t t2 = (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+        h + (sha256_detail::rotr(e, 6) ^ sha256_detail::rotr(e, 11) ^ sha256_detail::rotr(e, 25)) +
+        ((e & f) ^ (~e & g)) + sha256_detail::kRound[i] + w[i];
+    const uint32_t t2 =
+        (sha256_detail::rotr(a, 2) ^ sha256_detail::rotr(a, 13) ^ sha256_detail::rotr(a, 22)) +
+        ((a & b) ^ (a & c) ^ (b & c));
     h = g;
     g = f;
     f = e;
@@ -61,7 +91,7 @@ void Sha256::block(const uint8_t* data) {
   state_[7] += h;
 }
 
-void Sha256::update(std::span<const uint8_t> bytes) {
+inline void Sha256::update(std::span<const uint8_t> bytes) {
   length_ += bytes.size();
   std::size_t i = 0;
   if (buffered_ > 0) {
@@ -78,7 +108,7 @@ void Sha256::update(std::span<const uint8_t> bytes) {
   buffered_ = bytes.size() - i;
 }
 
-std::array<uint8_t, 32> Sha256::finish() {
+inline std::array<uint8_t, 32> Sha256::finish() {
   const uint64_t bits = length_ * 8;
   const uint8_t one = 0x80;
   update({&one, 1});
@@ -94,16 +124,20 @@ std::array<uint8_t, 32> Sha256::finish() {
   return digest;
 }
 
-std::string sha256Hex(std::span<const uint8_t> bytes) {
+// The 32 bytes of the digest as a string.
+inline std::string sha256(std::string_view data) {
   Sha256 hash;
-  hash.update(bytes);
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (const uint8_t byte : hash.finish()) {
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 15];
-  }
-  return hex;
+  hash.update({reinterpret_cast<const uint8_t*>(data.data()), data.size()});
+  const auto digest = hash.finish();
+  return std::string(digest.begin(), digest.end());
 }
 
-}  // namespace vesmo
+// 64 lower-case hexadecimal digits.
+inline std::string sha256_hex(std::string_view data) {
+  return to_hex(sha256(data));
+}
+inline std::string sha256_hex(std::span<const uint8_t> bytes) {
+  return sha256_hex(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+}  // namespace velora
