@@ -23,7 +23,7 @@ import threading
 import time
 import unittest
 
-from run_desktop_tests import prepare_home, read, read_json, write
+from run_desktop_tests import prepare_home, read, read_json, use_desktop_language, write
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ARGS = None
@@ -64,8 +64,7 @@ class RealApplication(unittest.TestCase):
         try:
             _, env = prepare_home(root)
             if lang:
-                env.pop("LC_ALL", None)
-                env.update({"LANG": lang, "LANGUAGE": lang.split(".")[0]})
+                use_desktop_language(env, lang)
             data = os.path.join(root, "server")
             server, url = start_server(ARGS.server, data)
             with open(os.path.join(data, "publishable_key")) as f:

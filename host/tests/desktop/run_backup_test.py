@@ -24,7 +24,7 @@ import threading
 import unittest
 
 from run_app_test import hand_over_code, start_server
-from run_desktop_tests import prepare_home, read_json, write
+from run_desktop_tests import prepare_home, read_json, use_desktop_language, write
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ARGS = None
@@ -77,6 +77,7 @@ def setUpModule():
     root = tempfile.mkdtemp(prefix="velora-backup-")
     RUN["root"] = root
     home, env = prepare_home(root)
+    use_desktop_language(env)
     data = os.path.join(root, "server")
     server, url = start_server(ARGS.server, data)
     RUN["server"] = server

@@ -117,6 +117,12 @@ def write(path, data, mode="w"):
         f.write(data)
 
 
+def use_desktop_language(env, lang="tr_TR.UTF-8"):
+    """The interface follows the desktop's language; the tests that read its texts ask for one."""
+    env.pop("LC_ALL", None)
+    env.update({"LANG": lang, "LANGUAGE": lang.split(".")[0]})
+
+
 def prepare_home(root):
     home = os.path.join(root, "home")
     env = dict(os.environ)

@@ -10,21 +10,11 @@ import { closeItemEditor } from "../views/navigation.js";
 import { hideContextMenu } from "../widgets/context-menu.js";
 import { byId } from "../widgets/dom.js";
 import { closeMenus, isAnyMenuOpen } from "../widgets/menus.js";
-import { createEscapeOrder } from "./escape-order.js";
+import { ESCAPE_ORDER, createEscapeOrder } from "./escape-order.js";
 import { matchShortcut } from "./shortcut-rules.js";
 
 // Windows that Escape hides as they are, unless their feature registers a close of its own.
-const WINDOW_LAYERS = new Set([
-  "settings-modal",
-  "stats-modal",
-  "shares-modal",
-  "share-send-modal",
-  "import-modal",
-  "restore-modal",
-  "hidden-modal",
-  "trash-modal",
-  "move-modal",
-]);
+const WINDOW_LAYERS = new Set(ESCAPE_ORDER.filter((name) => name.endsWith("-modal")));
 
 const isShown = (id) => byId(id)?.hidden === false;
 

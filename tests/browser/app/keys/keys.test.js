@@ -44,6 +44,12 @@ const env = useServerAndBrowser({
         window.__saves.push(key);
         return (window.__lastSave = original(key, value));
       };
+      // The notes have a write of their own.
+      const saveNotes = window.api.saveNotes;
+      window.api.saveNotes = (list) => {
+        window.__saves.push("sections");
+        return (window.__lastSave = saveNotes(list));
+      };
       // Selection mode belongs to another feature; a stand-in registers the way it will.
       const { registerSelection } = await import("/app/keys/keyboard.js");
       window.__selection = { on: false, selectAll: 0 };

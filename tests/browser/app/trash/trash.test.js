@@ -155,9 +155,8 @@ test("an entry stays in the trash while the notes holding its record cannot be w
   await putNotes(page, [flatSection("s_a", "A", [note("a"), note("b")])]);
   await deleteRow("a");
   await page.evaluate(() => {
-    window.__save = window.api.save;
-    window.api.save = (key, value) =>
-      key === "sections" ? Promise.reject(new Error("disk dolu")) : window.__save(key, value);
+    window.__save = window.api.saveNotes;
+    window.api.saveNotes = () => Promise.reject(new Error("disk dolu"));
   });
   await page.click("#btn-open-trash");
   await page.click('.trash-row:has-text("a") .trash-restore');
@@ -168,7 +167,7 @@ test("an entry stays in the trash while the notes holding its record cannot be w
 
   // Written at last, a second press finds the note back in place and only drops the entry.
   await page.evaluate(() => {
-    window.api.save = window.__save;
+    window.api.saveNotes = window.__save;
   });
   await page.click(".trash-restore");
   await page.waitForSelector("#trash-modal >> text=Geri dönüşüm kutusu boş.");
