@@ -2,6 +2,8 @@
 # Assembles the runnable application tree: the ui/ sources plus third-party files from node_modules.
 # Only changed files are copied, so the tree's time stamps stay stable between builds.
 set -euo pipefail
+# The manifest is sorted and compared byte by byte, whatever the desktop's language.
+export LC_ALL=C
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build/ui}
 mkdir -p "$out"
