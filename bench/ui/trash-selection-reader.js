@@ -137,15 +137,15 @@ try {
     };
 
     for (let r = 0; r < n; r += 1) {
-      // Trash window: shown with "Yükleniyor…" at once, then the rows once the trash is read.
+      // Trash window: the rows in memory at once; the stored trash is read behind them.
       const t0 = now();
       const opened = openTrashModal();
       layout();
       out.trashShown.push(now() - t0);
+      out.trashRows.push((await frameEnd()) - t0);
       const tLoad = now();
       await opened;
       out.trashLoad.push(now() - tLoad);
-      out.trashRows.push((await frameEnd()) - t0);
       const rows = document.querySelector("#trash-list .trash-rows");
       rows.insertAdjacentHTML = function timed(...a) {
         const s = now();
@@ -219,9 +219,9 @@ try {
   }, runs);
 
   console.log("");
-  line("trash window, 2,000 entries: shown (loading)", results.trashShown, 100);
-  line("  read the stored trash (wall time)", results.trashLoad, 100);
-  line("  to the first frame with rows (incl. read)", results.trashRows, 100);
+  line("trash window, 2,000 entries: its frame of work", results.trashShown, 100);
+  line("  to the first frame with rows", results.trashRows, 100);
+  line("  the stored trash read behind them (wall time)", results.trashLoad, 1000);
   line("  each further part of the rows (150)", results.trashParts, 16);
   line("select all 1,000 notes: to the first frame", results.selectAll, 100);
   line("  its frame of work", results.selectAllWork, 16);

@@ -2,6 +2,7 @@
 // reading time. Nothing here builds a document: these run for every row on every redraw and on
 // every search keystroke.
 
+import { noteListsOf } from "../rules/notes-rules.js";
 import { trLower } from "../rules/text.js";
 
 const WORDS_PER_MINUTE = 200;
@@ -124,6 +125,26 @@ function derivedOf(item) {
   return d;
 }
 
+/**
+ * A list that replaces another as a whole (another device's list from a poll, a restore) keeps
+ * what was derived from each note whose body it holds unchanged, so the windows that read every
+ * note (quick search, statistics) convert only the notes that changed.
+ */
+export function carryDerived(previous, next) {
+  const before = new Map();
+  for (const section of previous ?? [])
+    for (const items of noteListsOf(section))
+      for (const item of items) if (item?.id && derived.has(item)) before.set(item.id, item);
+  if (before.size === 0) return;
+  for (const section of next ?? [])
+    for (const items of noteListsOf(section))
+      for (const item of items) {
+        const kept = derived.get(before.get(item?.id));
+        if (kept && !derived.has(item) && (item.content ?? "") === kept.content)
+          derived.set(item, kept);
+      }
+}
+
 /** The plain text of a note's body. */
 export const noteText = (item) => derivedOf(item).text;
 
@@ -133,7 +154,8 @@ export function noteWordCount(item) {
   return d.words;
 }
 
-function noteLowerText(item) {
+/** The plain text of a note's body, lower-cased the Turkish way (the same length as the text). */
+export function noteLowerText(item) {
   const d = derivedOf(item);
   d.lower ??= trLower(d.text);
   return d.lower;

@@ -2,7 +2,7 @@
 // matches of a query, the preview around the found text and the moving highlight. Nothing here
 // touches the page.
 
-import { noteText } from "../content/note-text.js";
+import { noteLowerText, noteText } from "../content/note-text.js";
 import { FALLBACK_ICON, UNTITLED } from "../rules/notes-rules.js";
 import { trLower } from "../rules/text.js";
 
@@ -22,8 +22,9 @@ function hayOf(item, title, text, sectionName) {
   if (kept && kept.title === title && kept.text === text && kept.sectionName === sectionName)
     return kept.hay;
   // `trLower` keeps every string's length (İ becomes one "i"), so a position found in `hay`
-  // is the same position in the title, the text and the section name as written.
-  const hay = trLower(`${title} ${text} ${sectionName}`);
+  // is the same position in the title, the text and the section name as written. The body's
+  // lower-cased text is the one kept with the note's other derived texts.
+  const hay = `${trLower(title)} ${noteLowerText(item)} ${trLower(sectionName)}`;
   if (item && typeof item === "object") hays.set(item, { title, text, sectionName, hay });
   return hay;
 }

@@ -43,11 +43,27 @@ function drawChapter(article) {
   article.classList.add("drawn");
 }
 
-/** A chapter far from view gives its markup back and keeps its measured height in its place. */
-function emptyChapter(article) {
-  article.style.height = `${article.offsetHeight}px`;
+/**
+ * A chapter far from view gives its markup back and keeps its measured height in its place (the
+ * observer's measure, so emptying many chapters forces no layout between them).
+ */
+function emptyChapter(article, height) {
+  article.style.height = `${height}px`;
   article.replaceChildren();
   article.classList.remove("drawn");
+}
+
+// The chapters of the first screen are drawn with the book, so its first frame already has text
+// (the observer would draw them only a frame later); at most this many.
+const FIRST_SCREEN_CHAPTERS = 8;
+
+function drawFirstScreen() {
+  const screenBottom = body().getBoundingClientRect().bottom;
+  const articles = content().children;
+  for (let i = 0; i < Math.min(FIRST_SCREEN_CHAPTERS, articles.length); i += 1) {
+    drawChapter(articles[i]);
+    if (articles[i].getBoundingClientRect().bottom >= screenBottom) break;
+  }
 }
 
 function stopObserving() {
@@ -58,13 +74,14 @@ function stopObserving() {
 function observeChapters() {
   state.observer = new IntersectionObserver(
     (records) => {
-      for (const { target, isIntersecting } of records) {
+      for (const { target, isIntersecting, boundingClientRect } of records) {
         const drawn = target.classList.contains("drawn");
         if (isIntersecting && !drawn) drawChapter(target);
-        else if (!isIntersecting && drawn) emptyChapter(target);
+        else if (!isIntersecting && drawn) emptyChapter(target, boundingClientRect.height);
       }
       // Drawn chapters replace estimated heights: the book's length, and so the progress, changed.
-      updateReaderProgress();
+      // Read at the next frame rather than here, where it would force a layout of its own.
+      state.frame ||= requestAnimationFrame(onFrame);
     },
     { root: body(), rootMargin: NEAR_MARGIN },
   );
@@ -96,7 +113,10 @@ export function showBook(book) {
   view.classList.remove(BAR_HIDDEN);
   body().scrollTop = 0;
   state.lastTop = 0;
-  if (book.notes.length > 0) observeChapters();
+  if (book.notes.length > 0) {
+    drawFirstScreen();
+    observeChapters();
+  }
   updateReaderProgress();
   body().focus({ preventScroll: true });
 }

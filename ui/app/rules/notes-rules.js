@@ -63,6 +63,13 @@ export function noteCount(section) {
 }
 
 const listOf = (v) => (Array.isArray(v) ? v : []);
+
+/** The lists of notes a section holds: its groups' lists when grouped, else its own. */
+export function noteListsOf(section) {
+  if (section?.structure === "grouped") return listOf(section.groups).map((g) => listOf(g?.items));
+  return [listOf(section?.items)];
+}
+
 const signItem = (it) => ({ id: it?.id, title: it?.title, updatedAt: it?.updatedAt });
 
 /**

@@ -9,6 +9,7 @@ import {
   toFlat,
   toGrouped,
 } from "../rules/notes-rules.js";
+import { carryDerived } from "../content/note-text.js";
 import { settings } from "./settings.js";
 
 export const notesState = {
@@ -42,6 +43,7 @@ export function onActiveSectionChanged(redraw) {
 
 /** Takes a list read from the store. */
 export function setSections(list) {
+  carryDerived(notesState.sections, list);
   notesState.sections = list;
   notesState.hasStoredList = true;
 }

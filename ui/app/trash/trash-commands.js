@@ -1,11 +1,13 @@
-// What the trash window does: opening it (the trash is read and purged each time), restoring one
-// entry from its row, and emptying the trash for good after a question.
+// What the trash window does: opening it (the list in memory shows at once; the stored trash is
+// read and purged behind it), restoring one entry from its row, and emptying the trash for good
+// after a question.
 
 import { formatCount } from "../content/note-text.js";
 import { byId } from "../widgets/dom.js";
 import { t } from "../widgets/interface-text.js";
 import { dismissAllToasts, showToast } from "../widgets/toast.js";
 import { clearTrash, loadTrash, restoreTrashEntry, trashState } from "./trash.js";
+import { purgeExpired, sameEntries } from "./trash-rules.js";
 import {
   bindTrashWindow,
   hideTrashWindow,
@@ -21,9 +23,13 @@ const RESTORED_TOAST_MS = 2500;
 
 export async function openTrashModal() {
   showTrashWindow();
-  renderTrashLoading();
+  const shown = trashState.loaded ? purgeExpired(trashState.items) : null;
+  if (shown) renderTrashList(shown);
+  else renderTrashLoading();
   await loadTrash();
-  if (isTrashWindowOpen()) renderTrashList(trashState.items);
+  // Redrawn only when the read brought something new, so a list already scrolled stays put.
+  if (isTrashWindowOpen() && !(shown && sameEntries(shown, trashState.items)))
+    renderTrashList(trashState.items);
 }
 
 export function closeTrashModal() {

@@ -14,6 +14,11 @@ export function purgeExpired(items, now = Date.now()) {
   return items.filter((entry) => (Number(entry?.deletedAt) || 0) >= cutoff);
 }
 
+/** Whether two trash lists hold the same entries in the same order (an entry never changes). */
+export function sameEntries(a, b) {
+  return a.length === b.length && a.every((entry, i) => entry.id === b[i].id);
+}
+
 export const RECOVERY_SECTION_NAME = "Geri Yüklenenler";
 
 /** The one section that takes restored records whose home is gone; found by its flag only. */

@@ -39,8 +39,11 @@ export function noteOrigin(section, group, index) {
   };
 }
 
-/** The trash of this account in memory, newest entry first. */
-export const trashState = { items: [] };
+/**
+ * The trash of this account in memory, newest entry first; `loaded` once the stored list was read
+ * (sync and every change keep it current after that).
+ */
+export const trashState = { items: [], loaded: false };
 
 /** Entries whose restore is under way; a second press on the same one does nothing. */
 const restoring = new Set();
@@ -69,6 +72,7 @@ export async function loadTrash(api = globalThis.api) {
   } catch {
     // Offline with no device copy: the list in memory stands.
   }
+  trashState.loaded = true;
   const kept = purgeExpired(trashState.items);
   if (kept.length !== trashState.items.length) {
     trashState.items = kept;

@@ -1,6 +1,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import {
+  carryDerived,
   countWords,
   countWordsInHtml,
   filterNotes,
@@ -98,6 +99,26 @@ test("derived text follows a note's content when it changes in place", () => {
   assert.deepEqual(filterNotes([note], "YEPYENİ"), [note]);
   assert.equal(noteText(note), "yepyeni bir gövde");
   assert.equal(noteWordCount(note), 3);
+});
+
+test("a list replacing another keeps derived texts only for notes whose body it holds unchanged", () => {
+  const list = (bodies) => [
+    { id: "s1", structure: "flat", items: [{ id: "a", content: bodies.a }] },
+    {
+      id: "s2",
+      structure: "grouped",
+      groups: [{ id: "g", items: [{ id: "b", content: bodies.b }] }],
+    },
+  ];
+  const notes = (l) => [l[0].items[0], l[1].groups[0].items[0]];
+  const before = list({ a: "<p>bir iki</p>", b: "<p>üç</p>" });
+  assert.deepEqual(notes(before).map(noteWordCount), [2, 1]);
+  // Another device changed "b"; "a" arrives as a fresh record with the same body.
+  const after = list({ a: "<p>bir iki</p>", b: "<p>dört beş altı</p>" });
+  carryDerived(before, after);
+  assert.deepEqual(notes(after).map(noteText), ["bir iki", "dört beş altı"]);
+  assert.deepEqual(notes(after).map(noteWordCount), [2, 3]);
+  assert.deepEqual(filterNotes(notes(after), "üç"), []);
 });
 
 test("the one-pass word count agrees with counting the words of htmlToText", () => {
