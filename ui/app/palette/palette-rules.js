@@ -72,13 +72,6 @@ export function* collectEntries(visible, entries) {
   }
 }
 
-export function buildEntries(visible) {
-  const entries = [];
-  const steps = collectEntries(visible, entries);
-  while (!steps.next().done) continue;
-  return entries;
-}
-
 /** The search text as matched: Turkish lower-casing, not trimmed (spaces count). */
 export const paletteQuery = (fieldText) => trLower(fieldText);
 

@@ -3,11 +3,11 @@
 
 import { openItemEditor } from "../editor/editor.js";
 import { debounce } from "../rules/debounce.js";
+import { idleWork } from "../rules/idle-work.js";
 import { findSectionById, notesState, onPersist, visibleSections } from "../state/notes.js";
 import { settings } from "../state/settings.js";
 import { openGroup, openSection } from "../views/navigation.js";
 import {
-  buildEntries,
   clampHighlight,
   collectEntries,
   matchEntries,
@@ -62,15 +62,6 @@ const indexKey = () => ({
 const sameKey = (a, b) =>
   a !== null && a.sections === b.sections && a.writes === b.writes && a.hidden === b.hidden;
 
-function currentEntries() {
-  const key = indexKey();
-  if (!sameKey(index.key, key)) {
-    index.entries = buildEntries(visibleSections());
-    index.key = key;
-  }
-  return index.entries;
-}
-
 /** Builds the entries one note per step, ahead of the next opening (start/prepare-when-idle.js). */
 export function* preparePalette() {
   const key = indexKey();
@@ -81,9 +72,46 @@ export function* preparePalette() {
   if (sameKey(key, indexKey())) Object.assign(index, { entries, key });
 }
 
+// Opened before the entries were prepared (right after a new list arrived), the palette takes what
+// it can collect in a short budget, shows, and fills the rest while open, a few milliseconds at a
+// time, redrawn as the entries come in.
+const OPENING_BUDGET_MS = 25;
+const FILL_REDRAW_MS = 100;
+let filling = null;
+const fill = idleWork(() => filling(), { idle: (run) => setTimeout(run, 0) });
+
+function* fillWhileOpen(key, entries) {
+  let drawnAt = performance.now();
+  const steps = collectEntries(visibleSections(), entries);
+  while (!steps.next().done) {
+    yield;
+    if (performance.now() - drawnAt >= FILL_REDRAW_MS && palette.entries === entries) {
+      draw();
+      drawnAt = performance.now();
+    }
+  }
+  if (sameKey(key, indexKey())) Object.assign(index, { entries, key });
+  if (palette.entries === entries && isPaletteShown()) draw();
+}
+
+function entriesForOpening() {
+  const key = indexKey();
+  if (sameKey(index.key, key)) return index.entries;
+  const entries = [];
+  const steps = fillWhileOpen(key, entries);
+  const stopAt = performance.now() + OPENING_BUDGET_MS;
+  let done = false;
+  while (!done && performance.now() < stopAt) done = steps.next().done;
+  if (!done) {
+    filling = () => steps;
+    fill();
+  }
+  return entries;
+}
+
 export function openPalette() {
   palette.returnFocus = globalThis.document.activeElement;
-  palette.entries = currentEntries();
+  palette.entries = entriesForOpening();
   palette.highlight = 0;
   showPalette();
   draw();

@@ -27,15 +27,22 @@ function imagesOf(item) {
   return images;
 }
 
+const COUNTING = "…";
+
 function notesOf(section) {
   if (section?.structure === "grouped")
     return listOf(section.groups).flatMap((group) => listOf(group?.items));
   return listOf(section?.items);
 }
 
-/** The figures over the whole notes list; `hiddenSections` is the settings record's map. */
-export function computeStats(sections, hiddenSections = {}) {
-  const stats = {
+/**
+ * Counts the figures over the whole notes list into `stats` (`hiddenSections` is the settings
+ * record's map). The ones the list itself gives (sections, notes, groups, hidden sections, the last
+ * edit) are there before the first step; each note's words, characters and images follow, one note
+ * per step. `stats.counting` is true until the last step.
+ */
+export function* countStats(sections, hiddenSections, stats) {
+  Object.assign(stats, {
     sections: 0,
     hidden: 0,
     groups: 0,
@@ -44,8 +51,10 @@ export function computeStats(sections, hiddenSections = {}) {
     characters: 0,
     images: 0,
     lastEdited: null,
-  };
+    counting: true,
+  });
   const hidden = hiddenSections && typeof hiddenSections === "object" ? hiddenSections : {};
+  const notes = [];
   for (const section of listOf(sections)) {
     if (!section) continue;
     stats.sections += 1;
@@ -53,15 +62,19 @@ export function computeStats(sections, hiddenSections = {}) {
     if (section.structure === "grouped") stats.groups += listOf(section.groups).length;
     for (const item of notesOf(section)) {
       if (!item || typeof item !== "object") continue;
-      stats.notes += 1;
-      stats.words += noteWordCount(item);
-      stats.characters += noteText(item).length;
-      stats.images += imagesOf(item);
+      notes.push(item);
       const at = item.updatedAt;
       if (isTime(at) && (stats.lastEdited === null || at > stats.lastEdited)) stats.lastEdited = at;
     }
   }
-  return stats;
+  stats.notes = notes.length;
+  for (const item of notes) {
+    yield;
+    stats.words += noteWordCount(item);
+    stats.characters += noteText(item).length;
+    stats.images += imagesOf(item);
+  }
+  stats.counting = false;
 }
 
 /**
@@ -79,17 +92,25 @@ export function* prepareStats(sections) {
   }
 }
 
-/** The eight cards, in order: label, shown value, and whether the value is in the accent colour. */
+/**
+ * The eight cards, in order: label, shown value, and whether the value is in the accent colour.
+ * While the notes' bodies are still being counted their figures show "…".
+ */
 export function statCards(stats, locale) {
+  const counted = (value) => (stats.counting ? COUNTING : value);
   const n = (value) => formatCount(value, locale);
   return [
     { label: "Bölüm", value: n(stats.sections), accent: true },
     { label: "Not", value: n(stats.notes), accent: true },
     { label: "Grup", value: n(stats.groups), accent: false },
-    { label: "Kelime", value: n(stats.words), accent: false },
-    { label: "Karakter", value: n(stats.characters), accent: false },
-    { label: "Görsel", value: n(stats.images), accent: false },
-    { label: "Toplam okuma", value: `~${n(readingMinutes(stats.words))} dk`, accent: false },
+    { label: "Kelime", value: counted(n(stats.words)), accent: false },
+    { label: "Karakter", value: counted(n(stats.characters)), accent: false },
+    { label: "Görsel", value: counted(n(stats.images)), accent: false },
+    {
+      label: "Toplam okuma",
+      value: counted(`~${n(readingMinutes(stats.words))} dk`),
+      accent: false,
+    },
     { label: "Gizli bölüm", value: n(stats.hidden), accent: false },
   ];
 }

@@ -1,10 +1,13 @@
-// The statistics window (`stats-modal`): the figures are counted afresh each time it opens.
+// The statistics window (`stats-modal`): the figures are counted afresh each time it opens. When
+// the notes were not prepared ahead (a new list just arrived) the window shows at once with the
+// figures the list itself gives, and the bodies' figures follow a few milliseconds at a time.
 
 import { notesState } from "../state/notes.js";
 import { settings } from "../state/settings.js";
 import { closeOnBackdrop } from "../widgets/dialog-window.js";
 import { byId, makeElement } from "../widgets/dom.js";
-import { computeStats, lastEditedLine, prepareStats, statCards } from "./stats-rules.js";
+import { idleWork } from "../rules/idle-work.js";
+import { countStats, lastEditedLine, prepareStats, statCards } from "./stats-rules.js";
 
 const locale = () => globalThis.VeloraI18n?.locale ?? "tr-TR";
 
@@ -23,10 +26,26 @@ function renderStats(stats) {
 /** One note's counts per step, ahead of the next opening (see start/prepare-when-idle.js). */
 export const prepareStatistics = () => prepareStats(notesState.sections);
 
+// Counting this long at the opening still shows every figure in its first frame.
+const OPENING_BUDGET_MS = 40;
+let counting = null;
+const countRest = idleWork(() => counting(), { idle: (run) => setTimeout(run, 0) });
+
 export function openStats() {
   const modal = byId("stats-modal");
   if (!modal) return;
-  renderStats(computeStats(notesState.sections, settings.hiddenSections));
+  const stats = {};
+  const steps = countStats(notesState.sections, settings.hiddenSections, stats);
+  const stopAt = performance.now() + OPENING_BUDGET_MS;
+  while (!steps.next().done && performance.now() < stopAt) continue;
+  renderStats(stats);
+  if (stats.counting) {
+    counting = function* rest() {
+      while (!steps.next().done) yield;
+      if (!modal.hidden) renderStats(stats);
+    };
+    countRest();
+  }
   modal.hidden = false;
   byId("stats-close")?.focus({ preventScroll: true });
 }

@@ -1,7 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import {
-  buildEntries,
   clampHighlight,
   collectEntries,
   matchEntries,
@@ -11,6 +10,13 @@ import {
   previewOf,
 } from "../../../../ui/app/palette/palette-rules.js";
 
+/** The entries of every note at once, as an opening with nothing prepared ends up with. */
+const buildEntries = (visible) => {
+  const entries = [];
+  const steps = collectEntries(visible, entries);
+  while (!steps.next().done) continue;
+  return entries;
+};
 const note = (id, title, content = "") => ({ id, title, content, updatedAt: 1 });
 const flat = (id, name, items, icon = "📚") => ({ id, name, icon, structure: "flat", items });
 const grouped = (id, name, groups) => ({ id, name, icon: "", structure: "grouped", groups });
@@ -144,9 +150,6 @@ test("a note's search text follows changes of its title, body and section name",
   assert.equal(buildEntries([section])[0].hay, "yeni başka arşiv");
 });
 
-test("collecting step by step gives the same entries, one step per note", () => {
-  const entries = [];
-  const steps = [...collectEntries(notebook, entries)].length;
-  assert.equal(steps, 5);
-  assert.deepEqual(entries, buildEntries(notebook));
+test("collecting gives one step per note", () => {
+  assert.equal([...collectEntries(notebook, [])].length, 5);
 });

@@ -1,13 +1,20 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import {
-  computeStats,
   countImages,
+  countStats,
   lastEditedLine,
   prepareStats,
   statCards,
 } from "../../../../ui/app/statistics/stats-rules.js";
 
+/** Every figure, counted to the end. */
+const computeStats = (sections, hiddenSections) => {
+  const stats = {};
+  const steps = countStats(sections, hiddenSections, stats);
+  while (!steps.next().done) continue;
+  return stats;
+};
 const note = (content, updatedAt = 1) => ({ id: "n", title: "t", content, updatedAt });
 const words = (n) => Array.from({ length: n }, (_, i) => `k${i}`).join(" ");
 
@@ -42,6 +49,7 @@ test("figures over every section, hidden ones included", () => {
     characters: "Bir iki üç".length + "A".length + 0 + "Şık çay & kahve".length,
     images: 3,
     lastEdited: Date.UTC(2025, 5, 1, 12, 0),
+    counting: false,
   });
 });
 
@@ -122,4 +130,22 @@ test("preparing ahead takes one step per note and leaves the figures as they wer
   assert.deepEqual(computeStats(notebook, { s2: true }), before);
   notebook[0].items[1].content = "<p>resimsiz</p>";
   assert.equal(computeStats(notebook).images, 0, "a changed note is counted again");
+});
+
+test("the list's own figures come before the first body is read; the bodies' show … until counted", () => {
+  const list = [
+    { id: "a", structure: "flat", items: [note("<p>bir iki</p>"), note('<img src="x">')] },
+    { id: "b", structure: "grouped", groups: [{ id: "g", items: [note("<p>üç</p>")] }] },
+  ];
+  const stats = {};
+  const steps = countStats(list, {}, stats);
+  steps.next();
+  assert.deepEqual(
+    [stats.sections, stats.notes, stats.groups, stats.words, stats.counting],
+    [2, 3, 1, 0, true],
+  );
+  const shown = () => statCards(stats, "tr-TR").map((c) => c.value);
+  assert.deepEqual(shown(), ["2", "3", "1", "…", "…", "…", "…", "0"]);
+  while (!steps.next().done) continue;
+  assert.deepEqual(shown(), ["2", "3", "1", "3", "9", "1", "~1 dk", "0"]);
 });
