@@ -81,8 +81,18 @@ async function tracedTasks(page) {
       .filter((e) => e.ph === "M" && e.name === "thread_name" && e.args?.name === "CrRendererMain")
       .map((e) => `${e.pid}:${e.tid}`),
   );
+  // The harness's own commands (handing the chosen file to the page) run as page tasks too.
+  const harness = events.filter(
+    (e) => e.ph === "X" && e.name === "DevToolsSession::DispatchProtocolCommand",
+  );
   const tasks = events.filter(
-    (e) => e.ph === "X" && e.name === "RunTask" && main.has(`${e.pid}:${e.tid}`),
+    (e) =>
+      e.ph === "X" &&
+      e.name === "RunTask" &&
+      main.has(`${e.pid}:${e.tid}`) &&
+      !harness.some(
+        (h) => h.pid === e.pid && h.tid === e.tid && h.ts >= e.ts && h.ts <= e.ts + e.dur,
+      ),
   );
   if (process.env.TRANSFER_BENCH_DEBUG) {
     for (const t of tasks.filter((e) => (e.tdur ?? e.dur) > 100000)) {
@@ -97,7 +107,10 @@ async function tracedTasks(page) {
             e.ts + e.dur <= t.ts + t.dur &&
             e.dur > t.dur / 10,
         )
-        .map((e) => `${e.name}:${((e.tdur ?? e.dur) / 1000).toFixed(0)}:${e.args?.data?.url?.split("/").pop() ?? ""}:${e.args?.data?.functionName ?? ""}`);
+        .map(
+          (e) =>
+            `${e.name}:${((e.tdur ?? e.dur) / 1000).toFixed(0)}:${e.args?.data?.url?.split("/").pop() ?? ""}:${e.args?.data?.functionName ?? ""}`,
+        );
       console.log("LONG", ((t.tdur ?? t.dur) / 1000).toFixed(0), inside.slice(0, 12).join(" | "));
     }
   }

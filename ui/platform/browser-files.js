@@ -19,15 +19,40 @@ export function chooseFile(win, accept) {
   });
 }
 
+/** The chosen file's content: as a data URL (`as` "dataUrl") or an ArrayBuffer. */
 export function readFile(win, file, as) {
   return new Promise((resolve, reject) => {
     const reader = new win.FileReader();
     reader.onload = () => resolve(reader.result);
     reader.onerror = () => reject(reader.error);
     if (as === "dataUrl") reader.readAsDataURL(file);
-    else if (as === "arrayBuffer") reader.readAsArrayBuffer(file);
-    else reader.readAsText(file);
+    else reader.readAsArrayBuffer(file);
   });
+}
+
+// A large text file is decoded this many bytes at a time, each part a task of its own.
+const TEXT_PART_BYTES = 512 * 1024;
+
+/**
+ * The text of a file's bytes, decoded a part at a time so that a file of many megabytes never
+ * holds the window still: UTF-8, or UTF-16 where a byte-order mark says so (the mark is left out),
+ * as reading the file as text does.
+ */
+export async function decodeTextInParts(bytes, { partBytes = TEXT_PART_BYTES } = {}) {
+  const utf16 =
+    bytes[0] === 0xff && bytes[1] === 0xfe
+      ? "utf-16le"
+      : bytes[0] === 0xfe && bytes[1] === 0xff
+        ? "utf-16be"
+        : null;
+  const decoder = new TextDecoder(utf16 ?? "utf-8");
+  const parts = [];
+  for (let at = 0; at < bytes.length; at += partBytes) {
+    parts.push(decoder.decode(bytes.subarray(at, at + partBytes), { stream: true }));
+    await new Promise((resolve) => setTimeout(resolve, 0));
+  }
+  parts.push(decoder.decode());
+  return parts.join("");
 }
 
 /** `text`: the file's text, or its pieces in order. */

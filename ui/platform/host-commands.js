@@ -2,6 +2,7 @@
 
 import {
   chooseFile,
+  decodeTextInParts,
   downloadAppFile,
   downloadText,
   printViaBrowser,
@@ -91,7 +92,8 @@ export function createHostCommands({ native, win }) {
           const arrayBuffer = await readFile(win, file, "arrayBuffer");
           return { ok: true, fileName: file.name, kind, arrayBuffer };
         }
-        return { ok: true, fileName: file.name, kind, text: await readFile(win, file, "text") };
+        const bytes = new Uint8Array(await readFile(win, file, "arrayBuffer"));
+        return { ok: true, fileName: file.name, kind, text: await decodeTextInParts(bytes) };
       } catch {
         return { ok: false, error: "Dosya okunamadi" };
       }
@@ -147,7 +149,7 @@ export function createHostCommands({ native, win }) {
       if (file.size > MAX_BACKUP_BYTES) return { ok: false, error: BACKUP_TOO_LARGE };
       let text;
       try {
-        text = await readFile(win, file, "text");
+        text = await decodeTextInParts(new Uint8Array(await readFile(win, file, "arrayBuffer")));
       } catch {
         return { ok: false, error: "Okuma hatasi" };
       }

@@ -148,6 +148,30 @@ export function carryDerived(previous, next) {
 /** The plain text of a note's body. */
 export const noteText = (item) => derivedOf(item).text;
 
+// A list row needs only the start of a note's text: a long note's preview comes from the start of
+// its markup (growing it while that holds too little text), so that drawing a row never converts
+// megabytes. The margin keeps a reference cut at the end of a part out of the preview.
+const PREVIEW_MARKUP_CHARS = 4096;
+const PREVIEW_MARGIN = 16;
+
+/** The start of `html`, less a tag the cut left open. */
+function markupStart(html, size) {
+  const start = html.slice(0, size);
+  const open = start.lastIndexOf("<");
+  return open > start.lastIndexOf(">") ? start.slice(0, open) : start;
+}
+
+/** The list preview of a note: `previewOf` its plain text. */
+export function notePreview(item) {
+  const content = typeof item?.content === "string" ? item.content : "";
+  if (derived.get(item)?.content !== content)
+    for (let size = PREVIEW_MARKUP_CHARS; size < content.length; size *= 4) {
+      const text = htmlToText(markupStart(content, size));
+      if (text.length > PREVIEW_LENGTH + PREVIEW_MARGIN) return previewOf(text);
+    }
+  return previewOf(noteText(item));
+}
+
 export function noteWordCount(item) {
   const d = derivedOf(item);
   d.words ??= countWords(d.text);

@@ -3,13 +3,7 @@
 // to the container instead of one per row.
 
 import { noteCount, UNTITLED } from "../rules/notes-rules.js";
-import {
-  filterNotes,
-  formatCount,
-  noteText,
-  noteWordCount,
-  previewOf,
-} from "../content/note-text.js";
+import { filterNotes, formatCount, notePreview, noteWordCount } from "../content/note-text.js";
 import { escapeHtml } from "../rules/text.js";
 
 const DELETE_BUTTON =
@@ -36,7 +30,7 @@ function marksOf(item) {
 }
 
 function rowHtml(item, index) {
-  const preview = previewOf(noteText(item));
+  const preview = notePreview(item);
   const { marks, check } = marksOf(item);
   return (
     `<div class="note-row${marks}" role="button" tabindex="0" data-id="${escapeHtml(item.id)}" data-index="${index}">${check}` +

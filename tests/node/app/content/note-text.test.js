@@ -7,6 +7,7 @@ import {
   filterNotes,
   formatCount,
   htmlToText,
+  notePreview,
   noteText,
   noteWordCount,
   previewOf,
@@ -64,6 +65,22 @@ test("preview: the first 60 code units and an ellipsis only when there is more",
   assert.equal(previewOf("a  \n b"), "a b");
   // Code units, not characters: an emoji counts as two.
   assert.equal(previewOf(`${"😀".repeat(30)}x`), `${"😀".repeat(30)}…`);
+});
+
+test("a long note's row preview, read from the start of its markup, is the preview of its whole text", () => {
+  const image = `<img src="data:image/png;base64,${"A".repeat(9000)}">`;
+  const words = (n) => Array.from({ length: n }, (_, i) => `söz${i}`).join(" ");
+  const cases = [
+    ["text first", `<p>${words(3000)}</p>`],
+    ["a large image before a short text", `${image}<p>kısa &amp; öz</p>${image}`],
+    ["an image before the text", `${image}<p>${words(3000)}</p>`],
+    ["references around the cut", `<p>${"&lt;b&gt; ".repeat(2000)}</p>`],
+    ["a short note", "<p>bir iki</p>"],
+  ];
+  for (const [name, content] of cases) {
+    const expected = previewOf(htmlToText(content));
+    assert.equal(notePreview({ id: name, content }), expected, name);
+  }
 });
 
 test("search: Turkish lower-casing, title or body text, markup never matches, order kept", () => {
