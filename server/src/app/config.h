@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "auth/google_provider.h"
+#include "http/limits.h"
 #include "mail/smtp.h"
 #include "velora/result.h"
 
@@ -29,9 +30,9 @@ struct Config {
   std::string publishable_key;  // empty: generated into the data folder
   std::string jwt_secret;       // empty: read or generated
   std::string jwt_secret_file;
-  size_t max_body_bytes = 64u << 20;  // bytes
-  size_t threads = 128;               // request threads
-  size_t db_pool = 0;  // connections; 0: 64 with SQLite (cheap, in-process), 16 with PostgreSQL
+  HttpLimits http;       // what one client may cost
+  size_t threads = 128;  // request threads
+  size_t db_pool = 0;    // connections; 0: 64 with SQLite (cheap, in-process), 16 with PostgreSQL
   std::string csp_connect_src;  // extra connect-src sources for the served application
 };
 

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -51,6 +52,12 @@ int run_server(const Config& config) {
   signal(SIGPIPE, SIG_IGN);
   // The database, secrets and mails are for this user only.
   umask(077);
+  // Each connection is a descriptor; the usual soft limit of 1024 would refuse clients long
+  // before memory or the per-address cap does.
+  if (rlimit files{}; getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
 
   auto secrets = load_secrets(config);
   if (!secrets) {
@@ -64,7 +71,7 @@ int run_server(const Config& config) {
   }
 
   HttpServer http;
-  auto port = http.bind(config.listen_host, config.listen_port);
+  auto port = http.bind(config.listen_host, config.listen_port, config.http.listen_backlog);
   if (!port) {
     std::fprintf(stderr, "velora-server: %s\n", port.error().c_str());
     return 1;
@@ -101,8 +108,7 @@ int run_server(const Config& config) {
 
   Router router(RouterSettings{secrets->publishable_key, outbox_dir},
                 Services{auth, rest, sessions, dev});
-  HttpSettings settings{config.max_body_bytes, config.threads, config.ui_dir,
-                        config.csp_connect_src};
+  HttpSettings settings{config.http, config.threads, config.ui_dir, config.csp_connect_src};
   if (auto installed = http.install(settings, router); !installed) {
     std::fprintf(stderr, "velora-server: %s\n", installed.error().c_str());
     return 1;

@@ -38,6 +38,8 @@ ApiError transport(ErrorShape shape, int status) {
                         : status == 404 ? "Not Found"
                         : status == 400 ? "Bad Request"
                         : status == 411 ? "Length Required"
+                        : status == 429 ? "Too Many Requests"
+                        : status == 431 ? "Request Header Fields Too Large"
                                         : "Request failed";
   if (shape == ErrorShape::Auth)
     return auth(status, status == 413 ? "request_too_large" : "request_failed", message);

@@ -14,7 +14,7 @@ namespace velora::errors {
 // The publishable key and the request as the HTTP layer sees it.
 ApiError no_api_key(ErrorShape shape);
 ApiError invalid_api_key(ErrorShape shape);
-// A status the HTTP layer answers before any handler runs (400, 404, 411, 413).
+// A status the HTTP layer answers before any handler runs (400, 404, 411, 413, 429, 431).
 ApiError transport(ErrorShape shape, int status);
 ApiError internal_error(ErrorShape shape);
 ApiError invalid_path();
