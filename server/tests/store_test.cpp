@@ -69,6 +69,28 @@ TEST_P(StoreTest, KvRowsKeepTheSentTextAndTime) {
   EXPECT_TRUE(read_kv(kOther, "sections").empty());
 }
 
+// PostgreSQL would end a text parameter at the NUL; both engines refuse it and keep the row.
+TEST_P(StoreTest, TextWithANulIsRefusedAndNoRowChanges) {
+  ASSERT_TRUE(upsert_kv(kUid, "sections", R"(["real"])", 1714566896789123));
+  for (const std::string key : {std::string("sections\0junk", 13), std::string("\0", 1)}) {
+    auto written = upsert_kv(kUid, key, R"(["junk"])", 1714566896789124);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().kind, StoreError::Kind::Invalid);
+  }
+  const Table& t = kv_store_table();
+  SelectRequest everything{&t,
+                           {t.find("key"), t.find("value")},
+                           {Condition{{Filter{t.find("user_id"), FilterOp::Eq, false, {kUid}}}}},
+                           {},
+                           std::nullopt,
+                           std::nullopt};
+  auto rows = store_->select(everything);
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->size(), 1u);
+  EXPECT_EQ(text_view((*rows)[0][0]), "sections");
+  EXPECT_EQ(text_view((*rows)[0][1]), R"(["real"])");
+}
+
 TEST_P(StoreTest, RowsComeInTheColumnOrderAskedForEvenWithARepeat) {
   ASSERT_TRUE(upsert_kv(kUid, "k", "[1]", 1714566896789123));
   const Table& t = kv_store_table();

@@ -75,6 +75,8 @@ Environment:
   VELORA_SMTP_FROM             sender, e.g. "Velora <login@example.com>" (needed with SMTP)
   VELORA_MAX_BODY_BYTES        largest request body (default 67108864); a larger stated
                                length is answered 413 before the body is read
+  VELORA_MAX_ROWS_PER_REQUEST  most rows one insert may carry (default 10000); more is answered
+                               413 (PGRST413) before any is stored
   VELORA_MAX_HEAD_BYTES        largest request line and header fields together (default 16384)
   VELORA_MAX_HEADER_LINES      most header fields in one request (default 100)
   VELORA_HEAD_DEADLINE_MS      time to send a whole request head (default 10000)
@@ -170,6 +172,7 @@ Result<Invocation, std::string> parse_invocation(const std::vector<std::string>&
         Limit{"VELORA_IDLE_TIMEOUT_MS", &c.http.idle_timeout_ms, 3600000},
         Limit{"VELORA_MAX_CONNECTIONS_PER_ADDRESS", &c.http.max_connections_per_address, 1000000},
         Limit{"VELORA_LISTEN_BACKLOG", &c.http.listen_backlog, 65535},
+        Limit{"VELORA_MAX_ROWS_PER_REQUEST", &c.max_rows_per_request, 1000000},
         Limit{"VELORA_THREADS", &c.threads, 4096}, Limit{"VELORA_DB_POOL", &c.db_pool, 1024}}) {
     if (const char* v = env(l.name); v && *v) {
       auto n = positive(l.name, v, l.max);

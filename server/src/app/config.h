@@ -32,7 +32,8 @@ struct Config {
   std::string jwt_secret_file;
   HttpLimits http;       // what one client may cost
   size_t threads = 128;  // request threads
-  size_t db_pool = 0;    // connections; 0: 64 with SQLite (cheap, in-process), 16 with PostgreSQL
+  size_t max_rows_per_request = 10000;
+  size_t db_pool = 0;  // connections; 0: 64 with SQLite (cheap, in-process), 16 with PostgreSQL
   std::string csp_connect_src;  // extra connect-src sources for the served application
 };
 

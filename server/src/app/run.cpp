@@ -104,7 +104,7 @@ int run_server(const Config& config) {
     oauth.add_provider("google", std::make_unique<GoogleProvider>(config.google));
   }
   AuthApi auth(db, db, sessions, codes, oauth);
-  RestApi rest(db);
+  RestApi rest(db, config.max_rows_per_request);
 
   Router router(RouterSettings{secrets->publishable_key, outbox_dir},
                 Services{auth, rest, sessions, dev});

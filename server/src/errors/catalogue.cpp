@@ -196,6 +196,11 @@ ApiError unknown_body_column(std::string_view table, std::string_view column) {
 ApiError invalid_body(std::string details) {
   return rest(400, "PGRST102", "Empty or invalid json", std::move(details));
 }
+ApiError too_many_rows(size_t limit) {
+  return rest(413, "PGRST413", "Too many rows in one request",
+              "At most " + std::to_string(limit) + " rows may be sent in one request",
+              "Send the rows in several requests");
+}
 ApiError update_needs_one_object() {
   return invalid_body("an update takes one object");
 }
@@ -215,6 +220,10 @@ ApiError invalid_timestamp(std::string_view text) {
 }
 ApiError unsupported_unicode_escape() {
   return rest(400, "22P05", "unsupported Unicode escape sequence");
+}
+ApiError nul_in_text() {
+  return rest(400, "22P05", "unsupported Unicode escape sequence",
+              "\\u0000 cannot be converted to text.");
 }
 ApiError conflict_target_mismatch() {
   return rest(400, "42P10",

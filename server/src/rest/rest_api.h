@@ -24,7 +24,8 @@ struct RestRequest {
 
 class RestApi {
  public:
-  explicit RestApi(RowStore& rows) : store_(rows) {}
+  // `max_rows`: most rows one insert may carry.
+  RestApi(RowStore& rows, size_t max_rows) : store_(rows), max_rows_(max_rows) {}
   Reply handle(const RestRequest& request, Micros now);
 
  private:
@@ -33,6 +34,7 @@ class RestApi {
   Reply update(const Table& table, const RestRequest& request);
 
   RowStore& store_;
+  size_t max_rows_;
 };
 
 }  // namespace velora

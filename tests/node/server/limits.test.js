@@ -18,11 +18,12 @@ let server;
 before(async () => {
   server = await startServer({
     env: {
-      VELORA_MAX_BODY_BYTES: String(1 << 20),
+      VELORA_MAX_BODY_BYTES: String(32 << 20),
       VELORA_HEAD_DEADLINE_MS: String(deadlineMs),
       VELORA_BODY_DEADLINE_MS: String(deadlineMs),
       VELORA_IDLE_TIMEOUT_MS: String(deadlineMs),
       VELORA_MAX_CONNECTIONS_PER_ADDRESS: String(perAddress),
+      VELORA_MAX_ROWS_PER_REQUEST: "1000",
     },
   });
 });
@@ -186,6 +187,31 @@ test("500 idle and 130 slow connections leave a normal request answered and memo
   } finally {
     for (const s of sockets) s.destroy();
   }
+});
+
+test("a bulk body costs memory in proportion to its size; more rows than allowed get 413", async () => {
+  const { user, session } = await signIn(server);
+  const post = (body) =>
+    fetch(`${server.url}/rest/v1/kv_store`, {
+      method: "POST",
+      headers: {
+        apikey: server.publishableKey,
+        Authorization: `Bearer ${session.access_token}`,
+        "Content-Type": "application/json",
+      },
+      body,
+    });
+  const empties = "[" + "{},".repeat((16 << 20) / 3 - 1) + "{}]";
+  const flood = await post(empties);
+  assert.equal(flood.status, 413);
+  const error = await flood.json();
+  assert.equal(error.code, "PGRST413");
+  assert.match(error.details, /At most 1000 rows/);
+  assert.ok(rssBytes() < rssBoundBytes, `${rssBytes()} bytes`);
+
+  const rows = (n) => JSON.stringify(Array.from({ length: n }, (_, i) => ({ user_id: user.id, key: `k${i}`, value: i })));
+  assert.equal((await post(rows(1001))).status, 413);
+  assert.equal((await post(rows(1000))).status, 201);
 });
 
 test("a chunked body cannot carry more than the body limit", async () => {
