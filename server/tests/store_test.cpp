@@ -7,6 +7,7 @@ namespace {
 
 constexpr const char* kUid = "11111111-1111-4111-8111-111111111111";
 constexpr const char* kOther = "22222222-2222-4222-8222-222222222222";
+constexpr Micros kWindow = 10'000'000;
 
 class StoreTest : public ::testing::TestWithParam<std::string> {
  protected:
@@ -180,19 +181,60 @@ TEST_P(StoreTest, RefreshTokensRotateAndReuseEndsTheSession) {
   ASSERT_TRUE(user);
   Session s{"session-1", user->id, "otp", 1, 1};
   ASSERT_TRUE(store_->create_session(s, "h1"));
-  auto rotated = store_->rotate_refresh_token("h1", "h2", 2);
+  auto rotated = store_->rotate_refresh_token("h1", "h2", 2, kWindow);
   ASSERT_TRUE(rotated);
   EXPECT_EQ(rotated->outcome, Rotation::Outcome::Rotated);
   EXPECT_EQ(rotated->session->refreshed_at, 2);
-  auto reused = store_->rotate_refresh_token("h1", "h3", 3);
+  auto reused = store_->rotate_refresh_token("h1", "h3", 3, kWindow);
   ASSERT_TRUE(reused);
   EXPECT_EQ(reused->outcome, Rotation::Outcome::Reused);
   auto session = store_->find_session("session-1");
   ASSERT_TRUE(session);
   EXPECT_FALSE(*session);
-  auto after = store_->rotate_refresh_token("h2", "h4", 4);
+  auto after = store_->rotate_refresh_token("h2", "h4", 4, kWindow);
   ASSERT_TRUE(after);
   EXPECT_EQ(after->outcome, Rotation::Outcome::NotFound);
+}
+
+// The same token exchanged again for the same new token: within the window the session stays
+// and the answer is the same; once the new token was exchanged too, a retry is refused but ends
+// nothing; after the window the retry ends the session.
+TEST_P(StoreTest, ARefreshRetriedWithinTheWindowGetsTheSameSession) {
+  auto user = store_->sign_in_user("ada@example.com", "email", "{}", 1);
+  ASSERT_TRUE(user);
+  const Micros t = 1000 * kWindow;
+  ASSERT_TRUE(store_->create_session({"s", user->id, "otp", 1, 1}, "a"));
+  ASSERT_EQ(store_->rotate_refresh_token("a", "b", t, kWindow)->outcome,
+            Rotation::Outcome::Rotated);
+  struct Case {
+    const char* old_hash;
+    const char* new_hash;
+    Micros at;
+    Rotation::Outcome outcome;
+    bool session_left;
+  };
+  for (const Case& c : {
+           Case{"a", "b", t + kWindow, Rotation::Outcome::Rotated, true},  // the same new token
+           Case{"a", "z", t + 1, Rotation::Outcome::Reused, false},        // another: not a retry
+       }) {
+    auto r = store_->rotate_refresh_token(c.old_hash, c.new_hash, c.at, kWindow);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->outcome, c.outcome) << c.new_hash;
+    if (c.outcome == Rotation::Outcome::Rotated) EXPECT_EQ(r->session->id, "s");
+    EXPECT_EQ(store_->find_session("s")->has_value(), c.session_left) << c.new_hash;
+  }
+
+  ASSERT_TRUE(store_->create_session({"s2", user->id, "otp", 1, 1}, "p"));
+  ASSERT_EQ(store_->rotate_refresh_token("p", "q", t, kWindow)->outcome,
+            Rotation::Outcome::Rotated);
+  ASSERT_EQ(store_->rotate_refresh_token("q", "r", t + 1, kWindow)->outcome,
+            Rotation::Outcome::Rotated);
+  EXPECT_EQ(store_->rotate_refresh_token("p", "q", t + 2, kWindow)->outcome,
+            Rotation::Outcome::Superseded);
+  EXPECT_TRUE(store_->find_session("s2")->has_value());
+  EXPECT_EQ(store_->rotate_refresh_token("q", "r", t + 1 + kWindow + 1, kWindow)->outcome,
+            Rotation::Outcome::Reused);
+  EXPECT_FALSE(store_->find_session("s2")->has_value());
 }
 
 TEST_P(StoreTest, ALongSessionKeepsOnlyTheRecentExchangedTokens) {
@@ -200,13 +242,16 @@ TEST_P(StoreTest, ALongSessionKeepsOnlyTheRecentExchangedTokens) {
   ASSERT_TRUE(user);
   ASSERT_TRUE(store_->create_session({"s", user->id, "otp", 1, 1}, "t0"));
   for (int i = 1; i <= 15; ++i) {
-    auto r = store_->rotate_refresh_token("t" + std::to_string(i - 1), "t" + std::to_string(i), i);
+    auto r = store_->rotate_refresh_token("t" + std::to_string(i - 1), "t" + std::to_string(i), i,
+                                          kWindow);
     ASSERT_TRUE(r);
     ASSERT_EQ(r->outcome, Rotation::Outcome::Rotated) << i;
   }
   // t4 (exchanged long ago) is forgotten; t5 is among the last ten and its reuse ends the session.
-  EXPECT_EQ(store_->rotate_refresh_token("t4", "x", 20)->outcome, Rotation::Outcome::NotFound);
-  EXPECT_EQ(store_->rotate_refresh_token("t5", "x", 20)->outcome, Rotation::Outcome::Reused);
+  EXPECT_EQ(store_->rotate_refresh_token("t4", "x", 20, kWindow)->outcome,
+            Rotation::Outcome::NotFound);
+  EXPECT_EQ(store_->rotate_refresh_token("t5", "x", 20, kWindow)->outcome,
+            Rotation::Outcome::Reused);
   EXPECT_FALSE(*store_->find_session("s"));
 }
 

@@ -255,10 +255,19 @@ StoreResult<Done> remove_session(Connection& c, const std::string& id) {
   if (!r) return fail(r.error());
   return Done{};
 }
+
+StoreResult<Rotation> session_of(Connection& c, const std::string& id) {
+  auto session = c.run(
+      "SELECT id, user_id, method, created_at, refreshed_at FROM auth_sessions WHERE id = ?", {id});
+  if (!session) return fail(session.error());
+  if (session->rows.empty()) return Rotation{Rotation::Outcome::NotFound, {}};
+  return Rotation{Rotation::Outcome::Rotated, session_from(ResultRow(*session, 0))};
+}
 }  // namespace
 
 StoreResult<Rotation> SqlStore::rotate_refresh_token(const std::string& old_hash,
-                                                     const std::string& new_hash, Micros now) {
+                                                     const std::string& new_hash, Micros now,
+                                                     Micros retry_window) {
   return transact<Rotation>([&](Connection& c) -> StoreResult<Rotation> {
     auto found = c.run("SELECT session_id, revoked FROM auth_refresh_tokens WHERE token_hash = ?",
                        {old_hash});
@@ -270,6 +279,18 @@ StoreResult<Rotation> SqlStore::rotate_refresh_token(const std::string& old_hash
               {old_hash});
     if (!revoked) return fail(revoked.error());
     if (revoked->changes != 1) {
+      // Two windows of the app refreshing together: the later one gets what the first got.
+      auto child = c.run(
+          "SELECT revoked, created_at FROM auth_refresh_tokens WHERE token_hash = ? AND "
+          "session_id = ?",
+          {new_hash, session_id});
+      if (!child) return fail(child.error());
+      if (!child->rows.empty() &&
+          as_micros(ResultRow(*child, 0)["created_at"]) >= now - retry_window) {
+        if (as_int(ResultRow(*child, 0)["revoked"]) != 0)
+          return Rotation{Rotation::Outcome::Superseded, {}};
+        return session_of(c, session_id);
+      }
       // A token that was already exchanged: whoever holds it may have stolen it.
       auto removed = remove_session(c, session_id);
       if (!removed) return fail(removed.error());
@@ -290,12 +311,7 @@ StoreResult<Rotation> SqlStore::rotate_refresh_token(const std::string& old_hash
     auto touched =
         c.run("UPDATE auth_sessions SET refreshed_at = ? WHERE id = ?", {now, session_id});
     if (!touched) return fail(touched.error());
-    auto session = c.run(
-        "SELECT id, user_id, method, created_at, refreshed_at FROM auth_sessions WHERE id = ?",
-        {session_id});
-    if (!session) return fail(session.error());
-    if (session->rows.empty()) return Rotation{Rotation::Outcome::NotFound, {}};
-    return Rotation{Rotation::Outcome::Rotated, session_from(ResultRow(*session, 0))};
+    return session_of(c, session_id);
   });
 }
 

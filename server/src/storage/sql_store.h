@@ -29,7 +29,8 @@ class SqlStore : public Store {
                                    const std::string& refresh_hash) override;
   StoreResult<std::optional<Session>> find_session(const std::string& id) override;
   StoreResult<Rotation> rotate_refresh_token(const std::string& old_hash,
-                                             const std::string& new_hash, Micros now) override;
+                                             const std::string& new_hash, Micros now,
+                                             Micros retry_window) override;
   StoreResult<Done> delete_session(const std::string& id) override;
   StoreResult<Done> delete_user_sessions(const std::string& user_id,
                                          const std::string& keep) override;
