@@ -73,7 +73,7 @@ TEST_P(StoreTest, KvRowsKeepTheSentTextAndTime) {
 // PostgreSQL would end a text parameter at the NUL; both engines refuse it and keep the row.
 TEST_P(StoreTest, TextWithANulIsRefusedAndNoRowChanges) {
   ASSERT_TRUE(upsert_kv(kUid, "sections", R"(["real"])", 1714566896789123));
-  for (const std::string key : {std::string("sections\0junk", 13), std::string("\0", 1)}) {
+  for (const std::string& key : {std::string("sections\0junk", 13), std::string("\0", 1)}) {
     auto written = upsert_kv(kUid, key, R"(["junk"])", 1714566896789124);
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error().kind, StoreError::Kind::Invalid);
@@ -220,7 +220,9 @@ TEST_P(StoreTest, ARefreshRetriedWithinTheWindowGetsTheSameSession) {
     auto r = store_->rotate_refresh_token(c.old_hash, c.new_hash, c.at, kWindow);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->outcome, c.outcome) << c.new_hash;
-    if (c.outcome == Rotation::Outcome::Rotated) EXPECT_EQ(r->session->id, "s");
+    if (c.outcome == Rotation::Outcome::Rotated) {
+      EXPECT_EQ(r->session->id, "s");
+    }
     EXPECT_EQ(store_->find_session("s")->has_value(), c.session_left) << c.new_hash;
   }
 
@@ -256,23 +258,43 @@ TEST_P(StoreTest, ALongSessionKeepsOnlyTheRecentExchangedTokens) {
 }
 
 TEST_P(StoreTest, SignInCodesAreIssuedOncePerIntervalAndUsedOnce) {
-  SignInCode code{"ada@example.com", "hash-1", true, 100, 1000, 0};
-  auto first = store_->issue_code(code, 40);
+  const CodeAttempts attempts{500, 2};
+  SignInCode code{"ada@example.com", "hash-1", true, 100, 1000};
+  auto first = store_->issue_code(code, 40, 2);
   ASSERT_TRUE(first);
   EXPECT_TRUE(first->issued);
-  SignInCode again{"ada@example.com", "hash-2", true, 130, 1030, 0};
-  auto refused = store_->issue_code(again, 70);  // the first was sent after 70
+  SignInCode again{"ada@example.com", "hash-2", false, 130, 1030};
+  auto refused = store_->issue_code(again, 70, 2);  // the first was sent after 70
   ASSERT_TRUE(refused);
   EXPECT_FALSE(refused->issued);
   EXPECT_EQ(refused->last_sent_at, 100);
-  ASSERT_TRUE(store_->count_failed_attempt("ada@example.com", "hash-1"));
-  auto stored = store_->find_code("ada@example.com");
-  ASSERT_TRUE(stored && *stored);
-  EXPECT_EQ((*stored)->attempts, 1);
-  EXPECT_EQ((*stored)->code_hash, "hash-1");
-  EXPECT_FALSE(*store_->consume_code("ada@example.com", "hash-1", 5, 1000));  // expired
-  EXPECT_TRUE(*store_->consume_code("ada@example.com", "hash-1", 5, 500));
-  EXPECT_FALSE(*store_->consume_code("ada@example.com", "hash-1", 5, 500));
+  ASSERT_TRUE(store_->issue_code(again, 100, 2)->issued);
+  ASSERT_TRUE(store_->issue_code({"ada@example.com", "hash-3", true, 160, 1060}, 130, 2)->issued);
+  using V = CodeUse::Verdict;
+  EXPECT_EQ(store_->use_code("ada@example.com", "hash-1", 200, attempts)->verdict, V::Wrong)
+      << "only the newest two are kept";
+  EXPECT_EQ(store_->use_code("ada@example.com", "nope", 300, attempts)->verdict, V::Wrong);
+  EXPECT_EQ(store_->use_code("ada@example.com", "hash-2", 400, attempts)->verdict, V::Locked);
+  // The window began with the first wrong code.
+  auto used = store_->use_code("ada@example.com", "hash-2", 200 + attempts.window, attempts);
+  EXPECT_EQ(used->verdict, V::Accepted);
+  EXPECT_FALSE(used->create_user);
+  EXPECT_EQ(store_->use_code("ada@example.com", "hash-2", 900, attempts)->verdict, V::Wrong);
+  EXPECT_EQ(store_->use_code("ada@example.com", "hash-3", 1060, attempts)->verdict, V::Wrong)
+      << "expired";
+  ASSERT_TRUE(store_->issue_code({"bob@example.com", "b", true, 100, 1000}, 0, 2)->issued);
+  ASSERT_TRUE(store_->forget_code({"bob@example.com", "b", true, 100, 1000}));
+  EXPECT_EQ(store_->use_code("bob@example.com", "b", 200, attempts)->verdict, V::Wrong);
+  EXPECT_TRUE(store_->issue_code({"bob@example.com", "c", true, 101, 1000}, 100, 2)->issued);
+}
+
+TEST_P(StoreTest, RatesCountInFixedWindows) {
+  EXPECT_TRUE(*store_->take_rate("b", 2, 100, 50, 3));
+  EXPECT_FALSE(*store_->take_rate("b", 2, 110, 50, 3));
+  EXPECT_TRUE(*store_->take_rate("b", 1, 120, 50, 3));
+  EXPECT_FALSE(*store_->take_rate("b", 1, 149, 50, 3));
+  EXPECT_TRUE(*store_->take_rate("other", 3, 149, 50, 3));
+  EXPECT_TRUE(*store_->take_rate("b", 3, 150, 50, 3));
 }
 
 TEST_P(StoreTest, UsersAreFoundByAddressAndCollectProviders) {

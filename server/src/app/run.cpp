@@ -92,7 +92,7 @@ int run_server(const Config& config) {
 
   Store& db = **store;
   Sessions sessions(db, db, secrets->jwt_secret, public_url + "/auth/v1");
-  CodeSignIn codes(db, *mailer, sessions, secrets->jwt_secret);
+  CodeSignIn codes(db, *mailer, sessions, secrets->jwt_secret, config.mail);
   OAuthFlow oauth(db, db, sessions,
                   OAuthSettings{secrets->jwt_secret, public_url, config.redirect_urls});
   DevProvider* dev = nullptr;
@@ -104,11 +104,12 @@ int run_server(const Config& config) {
     oauth.add_provider("google", std::make_unique<GoogleProvider>(config.google));
   }
   AuthApi auth(db, db, sessions, codes, oauth);
-  RestApi rest(db, config.max_rows_per_request);
+  RestApi rest(db, db, config.max_rows_per_request, config.shares);
 
   Router router(RouterSettings{secrets->publishable_key, outbox_dir},
                 Services{auth, rest, sessions, dev});
-  HttpSettings settings{config.http, config.threads, config.ui_dir, config.csp_connect_src};
+  HttpSettings settings{config.http, config.threads, config.ui_dir, config.csp_connect_src,
+                        config.trusted_proxies};
   if (auto installed = http.install(settings, router); !installed) {
     std::fprintf(stderr, "velora-server: %s\n", installed.error().c_str());
     return 1;

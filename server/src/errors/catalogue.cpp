@@ -94,6 +94,12 @@ ApiError over_email_send_rate_limit(int seconds) {
               "For security purposes, you can only request this after " + std::to_string(seconds) +
                   " seconds.");
 }
+ApiError email_rate_limit_exceeded() {
+  return auth(429, "over_email_send_rate_limit", "Email rate limit exceeded");
+}
+ApiError over_request_rate_limit() {
+  return auth(429, "over_request_rate_limit", "Request rate limit reached");
+}
 ApiError email_send_failed() {
   return auth(424, "email_send_failed", "Error sending sign-in email");
 }
@@ -228,6 +234,16 @@ ApiError nul_in_text() {
 ApiError conflict_target_mismatch() {
   return rest(400, "42P10",
               "there is no unique or exclusion constraint matching the ON CONFLICT target");
+}
+ApiError too_many_shares_sent(size_t per_hour) {
+  return rest(429, "54000", "Too many shares sent",
+              "At most " + std::to_string(per_hour) + " shares may be sent in an hour",
+              "Try again later");
+}
+ApiError too_many_pending_shares(size_t limit) {
+  return rest(429, "54000", "Too many shares are waiting for this receiver",
+              "At most " + std::to_string(limit) + " shares may wait for one receiver",
+              "The receiver must accept or reject some first");
 }
 ApiError share_content_not_object() {
   return rest(400, "23514",

@@ -33,6 +33,8 @@ ApiError invalid_email();
 ApiError otp_expired();
 ApiError otp_disabled();
 ApiError over_email_send_rate_limit(int seconds);
+ApiError email_rate_limit_exceeded();
+ApiError over_request_rate_limit();
 ApiError email_send_failed();
 // Auth: sessions and tokens.
 ApiError no_authorization();
@@ -75,6 +77,8 @@ ApiError unsupported_unicode_escape();
 ApiError nul_in_text();
 ApiError conflict_target_mismatch();
 ApiError share_content_not_object();
+ApiError too_many_shares_sent(size_t per_hour);
+ApiError too_many_pending_shares(size_t limit);
 ApiError not_null(std::string_view table, std::string_view column);
 ApiError single_object_required(size_t rows);
 // REST: the database.

@@ -1,5 +1,6 @@
 #include "http/connection.h"
 
+#include <algorithm>
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
@@ -145,10 +146,18 @@ class Connection : public std::enable_shared_from_this<Connection> {
     for (const auto& field : req)
       request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
     request.body = req.body();
-    request.remote_address = remote_;
+    request.remote_address = client_address(req);
     asio::post(context_.workers, [self = shared_from_this(), request = std::move(request)] {
       self->handle(request);
     });
+  }
+
+  // Behind a trusted reverse proxy the client is the one it names.
+  std::string client_address(const http::request<http::string_body>& req) const {
+    const auto& proxies = context_.trusted_proxies;
+    if (std::find(proxies.begin(), proxies.end(), remote_) == proxies.end()) return remote_;
+    std::string_view named = trim_ascii(req["X-Real-IP"]);
+    return named.empty() ? remote_ : std::string(named);
   }
 
   // On a request thread.

@@ -5,6 +5,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <string>
+#include <vector>
 
 #include "http/address_slots.h"
 #include "http/router.h"
@@ -19,6 +20,7 @@ struct ConnectionContext {
   boost::asio::thread_pool& workers;
   StaticFiles* files;  // the served application tree; null when none is served
   std::string application_csp;
+  std::vector<std::string> trusted_proxies;
 };
 
 // Serves the socket until it closes; the connection keeps itself alive through its operations.

@@ -115,7 +115,8 @@ Reply Router::serve_auth(const HttpRequest& request) const {
   if (!navigation)
     if (auto problem = key_problem(request, settings_.publishable_key, ErrorShape::Auth))
       return error_reply(*problem);
-  AuthRequest auth{request.method, sub, request.query(), request.body, bearer_token(request)};
+  AuthRequest auth{request.method,        sub, request.query(), request.body, bearer_token(request),
+                   request.remote_address};
   Reply reply = services_.auth.handle(auth, now_micros());
   if (navigation) reply.headers.emplace_back("Cache-Control", "no-store");
   return reply;

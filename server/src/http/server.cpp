@@ -104,7 +104,7 @@ Status HttpServer::install(const HttpSettings& settings, const Router& router) {
   impl_->workers = std::make_unique<asio::thread_pool>(settings.threads);
   impl_->context = std::make_unique<ConnectionContext>(
       ConnectionContext{router, settings.limits, *impl_->workers, impl_->files.get(),
-                        application_csp(settings.csp_connect_src)});
+                        application_csp(settings.csp_connect_src), settings.trusted_proxies});
   impl_->accept();
   return Done{};
 }

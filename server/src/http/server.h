@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "http/limits.h"
 #include "http/router.h"
@@ -21,6 +22,7 @@ struct HttpSettings {
   size_t threads;  // request threads
   std::optional<std::filesystem::path> ui_dir;
   std::string csp_connect_src;
+  std::vector<std::string> trusted_proxies;  // peers whose X-Real-IP names the client
 };
 
 class HttpServer {

@@ -85,6 +85,11 @@ Reply RestApi::insert(const Table& table, const RestRequest& request, Micros now
   if (!body) return error_reply(body.error());
   if (auto done = complete_insert(table, request.caller, body->rows, now); !done)
     return error_reply(done.error());
+  if (&table == &shares_table())
+    if (auto allowed =
+            take_share_allowance(store_, rates_, share_limits_, request.caller, body->rows, now);
+        !allowed)
+      return error_reply(allowed.error());
 
   InsertRequest insert{&table, {}, {}, prefer.resolution.value_or(OnConflict::Fail), {}, {}, {}};
   for (const auto& c : table.columns) insert.columns.push_back(&c);

@@ -2,6 +2,7 @@
 // its limit, and while many such connections are held a normal request is still answered.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
+import http from "node:http";
 import net from "node:net";
 import { readFileSync } from "node:fs";
 import { startServer } from "../../support/server.js";
@@ -10,6 +11,7 @@ import { signIn } from "./helpers.js";
 // Deadlines short enough for the test; the defaults are in server/README.md.
 const deadlineMs = 1500;
 const perAddress = 128;
+const mailsPerClient = 40;
 // Generous bounds for a loaded two-core machine: they tell "bounded" from "held forever".
 const answerBoundMs = 3000;
 const rssBoundBytes = 200 << 20;
@@ -24,6 +26,7 @@ before(async () => {
       VELORA_IDLE_TIMEOUT_MS: String(deadlineMs),
       VELORA_MAX_CONNECTIONS_PER_ADDRESS: String(perAddress),
       VELORA_MAX_ROWS_PER_REQUEST: "1000",
+      VELORA_MAILS_PER_CLIENT_HOUR: String(mailsPerClient),
     },
   });
 });
@@ -212,6 +215,63 @@ test("a bulk body costs memory in proportion to its size; more rows than allowed
   const rows = (n) => JSON.stringify(Array.from({ length: n }, (_, i) => ({ user_id: user.id, key: `k${i}`, value: i })));
   assert.equal((await post(rows(1001))).status, 413);
   assert.equal((await post(rows(1000))).status, 201);
+});
+
+test("sign-in mails per client address are limited; a header cannot name another client", async () => {
+  // From a loopback address of its own, so that the other tests' sign-ins keep their hour.
+  const otp = (email, headers = {}) =>
+    new Promise((resolve, reject) => {
+      const req = http.request(
+        `${server.url}/auth/v1/otp`,
+        {
+          method: "POST",
+          localAddress: "127.0.0.5",
+          headers: { apikey: server.publishableKey, "Content-Type": "application/json", ...headers },
+        },
+        (res) => {
+          let text = "";
+          res.on("data", (d) => (text += d));
+          res.on("end", () => resolve({ status: res.statusCode, json: () => JSON.parse(text) }));
+        },
+      );
+      req.on("error", reject);
+      req.end(JSON.stringify({ email, create_user: true }));
+    });
+  let sent = 0;
+  let refused = 0;
+  for (let i = 0; i < mailsPerClient + 5; i++) {
+    // A header naming another client counts for nothing from a peer that is not a trusted proxy.
+    const res = await otp(`flood${i}@example.com`, { "X-Real-IP": `198.51.100.${i}` });
+    const body = res.json();
+    if (res.status === 200) sent++;
+    else {
+      assert.equal(res.status, 429);
+      assert.equal(body.error_code, "over_request_rate_limit");
+      refused++;
+    }
+  }
+  assert.ok(sent <= mailsPerClient && refused >= 5, `${sent} sent, ${refused} refused`);
+});
+
+test("shares to one receiver are limited while they wait", async () => {
+  const { session } = await signIn(server);
+  const share = (n) =>
+    fetch(`${server.url}/rest/v1/shares`, {
+      method: "POST",
+      headers: {
+        apikey: server.publishableKey,
+        Authorization: `Bearer ${session.access_token}`,
+        "Content-Type": "application/json",
+      },
+      body: JSON.stringify(
+        Array.from({ length: n }, () => ({ receiver_email: "inbox@example.com", content_type: "note", content_data: {} })),
+      ),
+    });
+  const flood = await share(51);
+  assert.equal(flood.status, 429);
+  assert.equal((await flood.json()).code, "54000");
+  assert.equal((await share(50)).status, 201);
+  assert.equal((await share(1)).status, 429);
 });
 
 test("a chunked body cannot carry more than the body limit", async () => {
