@@ -21,24 +21,30 @@ function pgTool(tool, url, name) {
   });
 }
 
-// A fresh PostgreSQL database per server, in the cluster of tests/run-all.sh.
-async function startOnPostgres(options = {}) {
+// A fresh PostgreSQL database in the cluster of tests/run-all.sh: { url, drop() }.
+export function freshDatabase() {
   const base = process.env.VELORA_TEST_DATABASE_URL;
   if (!base) throw new Error("VELORA_TEST_DATABASE_URL is not set: run the suites with tests/run-all.sh");
   const name = `velora_${randomBytes(6).toString("hex")}`;
   pgTool("createdb", base, name);
   const url = new URL(base);
   url.pathname = `/${name}`;
+  return { url: url.toString(), drop: () => pgTool("dropdb", base, name) };
+}
+
+// A server on a fresh PostgreSQL database.
+async function startOnPostgres(options = {}) {
+  const database = freshDatabase();
   const server = await startServer({
     ...options,
-    env: { ...options.env, VELORA_DATABASE_URL: url.toString() },
+    env: { ...options.env, VELORA_DATABASE_URL: database.url },
   });
   const stop = server.stop;
   return {
     ...server,
     async stop() {
       await stop();
-      pgTool("dropdb", base, name);
+      database.drop();
     },
   };
 }
