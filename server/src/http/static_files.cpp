@@ -59,9 +59,12 @@ std::optional<StaticFile> StaticFiles::find(std::string_view decoded_path,
   if (!decoded_path.starts_with("/")) return std::nullopt;
   std::string relative(decoded_path.substr(1));
   if (relative.empty() || relative.ends_with("/")) relative += "index.html";
-  for (std::string_view segment : split(relative, '/'))
+  // Built segment by segment: an absolute part ("//etc/passwd") would replace the root.
+  std::filesystem::path file = root_;
+  for (std::string_view segment : split(relative, '/')) {
     if (segment == ".." || segment == ".") return std::nullopt;
-  std::filesystem::path file = root_ / relative;
+    if (!segment.empty()) file /= std::string(segment);
+  }
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
   StaticFile found{file, content_type_for(file.filename().string()), nullptr};

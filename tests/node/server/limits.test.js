@@ -121,6 +121,8 @@ test("hostile requests are refused or cut off within their limits", async () => 
       head: post("Content-Type: application/json\r\nContent-Length: 100\r\n\r\n[{}"),
       closed: true,
     },
+    { name: "an absolute path after the root", head: "GET //etc/passwd HTTP/1.1\r\nHost: x\r\n\r\n", expect: /^HTTP\/1\.1 404 / },
+    { name: "a path out of the tree", head: "GET /%2e%2e/%2e%2e/etc/passwd HTTP/1.1\r\nHost: x\r\n\r\n", expect: /^HTTP\/1\.1 404 / },
     { name: "NUL in a static path", head: "GET /index.html%00.txt HTTP/1.1\r\nHost: x\r\n\r\n", expect: /^HTTP\/1\.1 400 / },
     { name: "a control character in a path", head: "GET /index%0a.html HTTP/1.1\r\nHost: x\r\n\r\n", expect: /^HTTP\/1\.1 400 / },
     { name: "not HTTP", head: "\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\r\n\r\n", expect: /^HTTP\/1\.1 400 / },
