@@ -2,8 +2,11 @@
 --   wrk ... -s read.lua URL -- PUBLISHABLE_KEY ACCESS_TOKEN USER_ID [VALUE_BYTES]
 local M = {}
 
+-- Setting wrk.headers replaces wrk's own, Host among them: without it an HTTP/1.1 server must
+-- answer 400.
 function M.headers(args)
   return {
+    ["Host"] = wrk.host .. ":" .. wrk.port,
     ["apikey"] = args[1],
     ["Authorization"] = "Bearer " .. args[2],
     ["Accept"] = "application/json",

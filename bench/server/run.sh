@@ -1,52 +1,173 @@
 #!/usr/bin/env bash
-# Benchmarks velora-server with wrk: authenticated single-row kv_store reads and upserts of 1 KB
-# and 1 MB values at 64 connections. Prints requests per second and latency percentiles.
-#   bench/server/run.sh                 # SQLite in a temporary data folder
-#   BENCH_DATABASE_URL=postgres://... bench/server/run.sh
-#   DURATION=30s CONNECTIONS=64 THREADS=2 bench/server/run.sh
+# Benchmarks velora-server with h2load, each scenario beside Debian's nginx serving a static file
+# of the same size in the same run. Latency percentiles come from h2load's per-request logs.
+#   bench/server/run.sh              # the scenarios below; `bench/server/run.sh wrk` runs wrk's
+#   DURATION=10 CONNECTIONS=64 THREADS=2 bench/server/run.sh
+# Scenarios: single-row kv_store reads; upserts of 1 KB and 1 MB values; reads by a normal
+# client (4 connections) while 500 idle and 130 slow connections are held; reads with one and
+# with two instances on one PostgreSQL database (a throw-away cluster) behind nginx.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-duration=${DURATION:-10s}
+duration=${DURATION:-10}
 connections=${CONNECTIONS:-64}
 threads=${THREADS:-2}
 
-if ! command -v wrk >/dev/null; then
-  sudo=""
+need() { # need COMMAND PACKAGE
+  command -v "$1" >/dev/null && return
+  local sudo=""
   ((EUID == 0)) || sudo=sudo
-  $sudo apt-get install -y wrk
-fi
+  $sudo apt-get install -y "$2"
+}
+need h2load nghttp2-client
+need wrk wrk
+[[ -x /usr/sbin/nginx ]] || need nginx nginx
 [[ -x "$root/build/bin/velora-server" ]] || make -C "$root" build
 [[ -d "$root/node_modules/@supabase/supabase-js" ]] || (cd "$root" && npm ci)
 
-data=$(mktemp -d)
-log="$data/server.log"
-pid=""
+work=$(mktemp -d)
+chmod 0777 "$work" # nginx's workers run as another user when started by root
+pids=()
 cleanup() {
-  [[ -n "$pid" ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  rm -rf "$data"
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null && wait "$p" 2>/dev/null; done
+  bash "$root/tests/support/pg-cluster.sh" stop "$work/pg" >/dev/null 2>&1 || true
+  rm -rf "$work"
 }
 trap cleanup EXIT
 
-env ${BENCH_DATABASE_URL:+VELORA_DATABASE_URL=$BENCH_DATABASE_URL} \
-  "$root/build/bin/velora-server" --listen 127.0.0.1:0 --data "$data" 2>"$log" &
-pid=$!
-for _ in $(seq 100); do
-  grep -q 'listening on' "$log" && break
-  sleep 0.1
-done
-url=$(grep -o 'listening on http://[^ ]*' "$log" | sed 's/listening on //')
-[[ -n "$url" ]] || { cat "$log" >&2; exit 1; }
-key=$(cat "$data/publishable_key")
-read -r token uid < <(cd "$root" && node "$here/setup.mjs" "$url" "$key" "$data")
+free_port() { node -e 'const s=require("net").createServer().listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close()})'; }
 
-engine=SQLite
-[[ -n "${BENCH_DATABASE_URL:-}" ]] && engine=PostgreSQL
-echo "velora-server at $url ($engine), $connections connections, $threads wrk threads, $duration each"
-run() { # run SCRIPT [BYTES LABEL]
-  BENCH_LABEL=${3:-} wrk -t"$threads" -c"$connections" -d"$duration" --timeout 10s -s "$here/$1" "$url" -- \
-    "$key" "$token" "$uid" "${2:-0}" | tail -n 1
+started=""
+start_server() { # start_server NAME [VAR=VALUE...]: sets $started to the address
+  local name=$1
+  shift
+  mkdir -p "$work/$name"
+  env "$@" "$root/build/bin/velora-server" --listen 127.0.0.1:0 --data "$work/$name" \
+    >/dev/null 2>"$work/$name.log" &
+  pids+=($!)
+  for _ in $(seq 100); do
+    grep -q 'listening on' "$work/$name.log" && break
+    sleep 0.1
+  done
+  started=$(grep -o 'listening on http://[^ ]*' "$work/$name.log" | sed 's/listening on //')
+  [[ -n "$started" ]] || { cat "$work/$name.log" >&2; exit 1; }
 }
-run read.lua
-run upsert.lua 1024 "upsert 1 KB"
-run upsert.lua 1048576 "upsert 1 MB"
+
+h2() { # h2 LABEL URL [H2LOAD ARGS...]: one run with its per-request log
+  local label=$1 url=$2
+  shift 2
+  h2load --h1 -c"$connections" -t"$threads" -D "$duration" --warm-up-time=1 \
+    --log-file="$work/$label.log" "$@" "$url" >"$work/$label.out" 2>&1 || { cat "$work/$label.out" >&2; exit 1; }
+  results+=("$label=$work/$label.log")
+}
+
+if [[ "${1:-}" == wrk ]]; then
+  start_server wrk
+  url=$started
+  key=$(cat "$work/wrk/publishable_key")
+  read -r token uid < <(cd "$root" && node "$here/setup.mjs" "$url" "$key" "$work/wrk")
+  for s in "read.lua 0" "upsert.lua 1024 upsert 1 KB" "upsert.lua 1048576 upsert 1 MB"; do
+    read -r script bytes label <<<"$s"
+    BENCH_LABEL=${label:-} wrk -t"$threads" -c"$connections" -d"${duration}s" --timeout 10s \
+      -s "$here/$script" "$url" -- "$key" "$token" "$uid" "$bytes" | tail -n 1
+  done
+  exit 0
+fi
+
+# velora-server on SQLite, and the files nginx serves beside it.
+start_server sqlite
+url=$started
+key=$(cat "$work/sqlite/publishable_key")
+read -r token uid < <(cd "$root" && node "$here/setup.mjs" "$url" "$key" "$work/sqlite")
+read_path="/rest/v1/kv_store?select=value,updated_at&user_id=eq.$uid&key=eq.sections"
+auth=(-H "apikey: $key" -H "Authorization: Bearer $token" -H "Accept: application/json")
+mkdir -p "$work/static"
+curl -fsS "${auth[@]}" "$url$read_path" >"$work/static/read.json"
+body() { # body BYTES: an upsert body with a value of about BYTES
+  printf '{"user_id":"%s","key":"bench","value":{"sections":[{"content":"%s"}]},"updated_at":"2024-05-01T12:34:56.789Z"}' \
+    "$uid" "$(head -c "$1" /dev/zero | tr '\0' x)"
+}
+body 1024 >"$work/static/upsert-1k.json"
+body 1048576 >"$work/static/upsert-1m.json"
+
+# PostgreSQL: a throw-away cluster with one database for two instances.
+pg_url=$(bash "$root/tests/support/pg-cluster.sh" start "$work/pg")
+shared=(VELORA_DATABASE_URL="$pg_url" VELORA_PUBLISHABLE_KEY="$key"
+  VELORA_JWT_SECRET="$(head -c 32 /dev/urandom | od -An -tx1 | tr -d ' \n')"
+  VELORA_TRUSTED_PROXIES=127.0.0.1 VELORA_MAX_CONNECTIONS_PER_ADDRESS=1024)
+start_server pg1 "${shared[@]}"
+pg_one=$started
+read -r pg_token pg_uid < <(cd "$root" && node "$here/setup.mjs" "$pg_one" "$key" "$work/pg1")
+start_server pg2 "${shared[@]}"
+pg_two=$started
+pg_path="/rest/v1/kv_store?select=value,updated_at&user_id=eq.$pg_uid&key=eq.sections"
+pg_auth=(-H "apikey: $key" -H "Authorization: Bearer $pg_token" -H "Accept: application/json")
+
+static_port=$(free_port)
+one_port=$(free_port)
+two_port=$(free_port)
+cat >"$work/nginx.conf" <<NGINX
+worker_processes 2;
+pid $work/nginx.pid;
+error_log $work/nginx-error.log warn;
+daemon off;
+events { worker_connections 4096; }
+http {
+  access_log off;
+  client_body_temp_path $work/nginx-body;
+  proxy_temp_path $work/nginx-proxy;
+  fastcgi_temp_path $work/nginx-fastcgi;
+  uwsgi_temp_path $work/nginx-uwsgi;
+  scgi_temp_path $work/nginx-scgi;
+  default_type application/json;
+  server { listen 127.0.0.1:$static_port; root $work/static; }
+  upstream one { server ${pg_one#http://}; keepalive 64; }
+  upstream two { server ${pg_one#http://}; server ${pg_two#http://}; keepalive 64; }
+  server {
+    listen 127.0.0.1:$one_port;
+    location / { proxy_pass http://one; proxy_http_version 1.1; proxy_set_header Connection ""; proxy_set_header Host \$http_host; proxy_set_header X-Real-IP \$remote_addr; }
+  }
+  server {
+    listen 127.0.0.1:$two_port;
+    location / { proxy_pass http://two; proxy_http_version 1.1; proxy_set_header Connection ""; proxy_set_header Host \$http_host; proxy_set_header X-Real-IP \$remote_addr; }
+  }
+}
+NGINX
+/usr/sbin/nginx -p "$work" -e "$work/nginx-error.log" -c "$work/nginx.conf" >/dev/null 2>&1 &
+pids+=($!)
+sleep 0.5
+static="http://127.0.0.1:$static_port"
+
+echo "velora-server (SQLite) at $url; nginx at $static; $connections connections, $threads h2load threads, ${duration} s each"
+results=()
+h2 "read: velora" "$url$read_path" "${auth[@]}"
+h2 "read: nginx $(stat -c %s "$work/static/read.json") B file" "$static/read.json"
+h2 "upsert 1 KB: velora" "$url/rest/v1/kv_store?on_conflict=user_id,key" "${auth[@]}" \
+  -H "Content-Type: application/json" -H "Prefer: resolution=merge-duplicates" -d "$work/static/upsert-1k.json"
+h2 "upsert 1 KB: nginx file" "$static/upsert-1k.json"
+h2 "upsert 1 MB: velora" "$url/rest/v1/kv_store?on_conflict=user_id,key" "${auth[@]}" \
+  -H "Content-Type: application/json" -H "Prefer: resolution=merge-duplicates" -d "$work/static/upsert-1m.json"
+h2 "upsert 1 MB: nginx file" "$static/upsert-1m.json"
+
+held() { # held LABEL URL HOST:PORT [ARGS...]: 4 connections while others are held
+  local label=$1 target=$2 hostport=$3
+  shift 3
+  node "$here/hold.mjs" "$hostport" 500 130 >/dev/null &
+  local holder=$!
+  pids+=("$holder")
+  sleep 3
+  local saved=$connections
+  connections=4
+  h2 "$label" "$target" "$@"
+  connections=$saved
+  kill "$holder"
+  wait "$holder" 2>/dev/null || true
+}
+held "held 500+130, read: velora" "$url$read_path" "${url#http://}" "${auth[@]}"
+held "held 500+130, read: nginx file" "$static/read.json" "127.0.0.1:$static_port"
+
+h2 "PostgreSQL read: one instance" "$pg_one$pg_path" "${pg_auth[@]}"
+h2 "PostgreSQL read: one via nginx" "http://127.0.0.1:$one_port$pg_path" "${pg_auth[@]}"
+h2 "PostgreSQL read: two via nginx" "http://127.0.0.1:$two_port$pg_path" "${pg_auth[@]}"
+
+node "$here/latency.mjs" "${results[@]}"

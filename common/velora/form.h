@@ -12,14 +12,14 @@ namespace velora {
 
 using QueryParams = std::vector<std::pair<std::string, std::string>>;
 
-// Percent-decoding of a query or form component ("+" is a space); invalid escapes stay as written.
-// The result is bytes: it need not be UTF-8.
-inline std::string form_decode(std::string_view s) {
+// Percent-decoding; invalid escapes stay as written. The result is bytes: it need not be UTF-8.
+// In a query or form component "+" is a space; in a path it is itself.
+inline std::string percent_decode(std::string_view s, bool plus_is_space) {
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size(); ++i) {
     char c = s[i];
-    if (c == '+') {
+    if (c == '+' && plus_is_space) {
       out += ' ';
     } else if (c == '%' && i + 2 < s.size() && hex_digit_value(s[i + 1]) >= 0 &&
                hex_digit_value(s[i + 2]) >= 0) {
@@ -30,6 +30,10 @@ inline std::string form_decode(std::string_view s) {
     }
   }
   return out;
+}
+
+inline std::string form_decode(std::string_view s) {
+  return percent_decode(s, true);
 }
 
 // "a=1&b=2" into decoded pairs, in order; a part without "=" has an empty value.

@@ -13,29 +13,7 @@ namespace {
 constexpr std::string_view kSecret = "code-test-secret-0123456789-0123456789";
 constexpr Micros kStart = 1'700'000'000 * kSecond;
 
-TEST(CodeRules, CheckTable) {
-  SignInCode stored{"a@b.c", "right", true, kStart, kStart + CodeRules::kLifetime, 0};
-  auto with_attempts = [&](int n) {
-    SignInCode s = stored;
-    s.attempts = n;
-    return std::optional<SignInCode>(s);
-  };
-  struct Case {
-    const char* name;
-    std::optional<SignInCode> stored;
-    const char* hash;
-    Micros now;
-    CodeCheck expected;
-  } cases[] = {
-      {"right code", stored, "right", kStart + 1, CodeCheck::Accepted},
-      {"wrong code", stored, "wrong", kStart + 1, CodeCheck::Mismatch},
-      {"no code", std::nullopt, "right", kStart, CodeCheck::Missing},
-      {"one hour later", stored, "right", kStart + CodeRules::kLifetime, CodeCheck::Expired},
-      {"four misses", with_attempts(4), "right", kStart + 1, CodeCheck::Accepted},
-      {"five misses", with_attempts(5), "right", kStart + 1, CodeCheck::Locked},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(check_sign_in_code(c.stored, c.hash, c.now), c.expected) << c.name;
+TEST(CodeRules, ResendWaitAndCodeShape) {
   EXPECT_EQ(seconds_until_resend(kStart, kStart), 60);
   EXPECT_EQ(seconds_until_resend(kStart, kStart + 22 * kSecond + 1), 38);
   EXPECT_EQ(seconds_until_resend(kStart, kStart + 60 * kSecond), 0);
@@ -50,10 +28,12 @@ class CodeSignInTest : public ::testing::Test {
     mailer_ = std::make_unique<OutboxMailer>(outbox_dir_);
     sessions_ = std::make_unique<Sessions>(*db_.get(), *db_.get(), std::string(kSecret),
                                            "http://test/auth/v1");
-    codes_ = std::make_unique<CodeSignIn>(*db_.get(), *mailer_, *sessions_, std::string(kSecret));
+    codes_ = std::make_unique<CodeSignIn>(*db_.get(), *mailer_, *sessions_, std::string(kSecret),
+                                          MailLimits{});
   }
   void TearDown() override { std::filesystem::remove_all(outbox_dir_); }
 
+  // The code of the newest mail to the address.
   std::string last_code(const std::string& to) {
     for (const auto& mail : read_outbox(outbox_dir_)) {
       if (mail.to != to) continue;
@@ -61,6 +41,10 @@ class CodeSignInTest : public ::testing::Test {
       if (std::regex_search(mail.body, m, std::regex("\\b(\\d{6})\\b"))) return m[1];
     }
     return {};
+  }
+  Result<Done, ApiError> request(const std::string& email, Micros at,
+                                 const std::string& client = "192.0.2.1") {
+    return codes_->request(email, true, client, at);
   }
 
   testing::TestStore db_{"sqlite"};
@@ -71,7 +55,7 @@ class CodeSignInTest : public ::testing::Test {
 };
 
 TEST_F(CodeSignInTest, CodeFromTheMailSignsInOnce) {
-  ASSERT_TRUE(codes_->request(" Ada@Example.com", true, kStart));
+  ASSERT_TRUE(request(" Ada@Example.com", kStart));
   std::string code = last_code("ada@example.com");
   ASSERT_EQ(code.size(), 6u);
   auto mails = read_outbox(outbox_dir_);
@@ -85,39 +69,66 @@ TEST_F(CodeSignInTest, CodeFromTheMailSignsInOnce) {
 }
 
 TEST_F(CodeSignInTest, NewCodeWithinAMinuteIsRefusedWithTheWait) {
-  ASSERT_TRUE(codes_->request("ada@example.com", true, kStart));
+  ASSERT_TRUE(request("ada@example.com", kStart));
   std::string first = last_code("ada@example.com");
-  auto refused = codes_->request("ada@example.com", true, kStart + 22 * kSecond);
+  auto refused = request("ada@example.com", kStart + 22 * kSecond);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().status, 429);
   EXPECT_EQ(refused.error().code, "over_email_send_rate_limit");
   EXPECT_EQ(refused.error().message,
             "For security purposes, you can only request this after 38 seconds.");
-  ASSERT_TRUE(codes_->request("ada@example.com", true, kStart + 60 * kSecond));
+  ASSERT_TRUE(request("ada@example.com", kStart + 60 * kSecond));
   EXPECT_EQ(read_outbox(outbox_dir_).size(), 2u);
-  std::string second = last_code("ada@example.com");
-  if (second != first) {
-    auto old = codes_->verify("ada@example.com", first, kStart + 61 * kSecond);
-    ASSERT_FALSE(old);
-    EXPECT_EQ(old.error().code, "otp_expired");
-  }
-  EXPECT_TRUE(codes_->verify("ada@example.com", second, kStart + 61 * kSecond));
+  // The code the user holds stays good after a new one was sent.
+  EXPECT_TRUE(codes_->verify("ada@example.com", first, kStart + 61 * kSecond));
 }
 
-TEST_F(CodeSignInTest, FiveWrongCodesKillTheCode) {
-  ASSERT_TRUE(codes_->request("ada@example.com", true, kStart));
-  std::string code = last_code("ada@example.com");
-  std::string wrong = code == "000000" ? "111111" : "000000";
-  for (int i = 0; i < CodeRules::kMaxAttempts; ++i) {
-    auto r = codes_->verify("ada@example.com", wrong, kStart + kSecond);
+// A new code does not give a guesser five more tries: wrong codes count per address, and five
+// within an hour lock it until that hour is over, whatever codes are sent meanwhile.
+TEST_F(CodeSignInTest, WrongCodesCountAcrossResentCodesAndLockTheAddress) {
+  ASSERT_TRUE(request("ada@example.com", kStart));
+  std::string first = last_code("ada@example.com");
+  std::string wrong = first == "000000" ? "111111" : "000000";
+  for (int i = 0; i < CodeRules::kMaxFailures; ++i) {
+    Micros at = kStart + (1 + 20 * i) * kSecond;
+    if (i == 3) {
+      ASSERT_TRUE(request("ada@example.com", at));  // a new code midway
+    }
+    auto r = codes_->verify("ada@example.com", wrong, at);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message, "Token has expired or is invalid");
   }
-  EXPECT_FALSE(codes_->verify("ada@example.com", code, kStart + kSecond));
+  Micros locked_at = kStart + 5 * 60 * kSecond;
+  ASSERT_TRUE(request("ada@example.com", locked_at));
+  std::string last = last_code("ada@example.com");
+  EXPECT_FALSE(codes_->verify("ada@example.com", first, locked_at + 1));
+  EXPECT_FALSE(codes_->verify("ada@example.com", last, locked_at + 1));
+  // The hour from the first wrong code is over: the held codes work again, once.
+  Micros open_at = kStart + kSecond + CodeRules::kFailureWindow;
+  EXPECT_TRUE(codes_->verify("ada@example.com", last, open_at));
+  EXPECT_FALSE(codes_->verify("ada@example.com", last, open_at));
+}
+
+TEST_F(CodeSignInTest, MailsArePerClientAndInAllLimited) {
+  codes_ = std::make_unique<CodeSignIn>(*db_.get(), *mailer_, *sessions_, std::string(kSecret),
+                                        MailLimits{2, 3});
+  EXPECT_TRUE(request("a@example.com", kStart, "192.0.2.1"));
+  EXPECT_TRUE(request("b@example.com", kStart, "192.0.2.1"));
+  auto client = request("c@example.com", kStart, "192.0.2.1");
+  ASSERT_FALSE(client);
+  EXPECT_EQ(client.error().status, 429);
+  EXPECT_EQ(client.error().code, "over_request_rate_limit");
+  EXPECT_TRUE(request("c@example.com", kStart, "192.0.2.2"));
+  auto in_all = request("d@example.com", kStart, "192.0.2.3");
+  ASSERT_FALSE(in_all);
+  EXPECT_EQ(in_all.error().code, "over_email_send_rate_limit");
+  EXPECT_EQ(read_outbox(outbox_dir_).size(), 3u);
+  // A refused address was not kept waiting: it may ask as soon as mail is allowed again.
+  EXPECT_TRUE(request("d@example.com", kStart + 3600 * kSecond, "192.0.2.3"));
 }
 
 TEST_F(CodeSignInTest, CodeExpiresAfterAnHour) {
-  ASSERT_TRUE(codes_->request("ada@example.com", true, kStart));
+  ASSERT_TRUE(request("ada@example.com", kStart));
   std::string code = last_code("ada@example.com");
   auto r = codes_->verify("ada@example.com", code, kStart + CodeRules::kLifetime);
   ASSERT_FALSE(r);
@@ -125,10 +136,10 @@ TEST_F(CodeSignInTest, CodeExpiresAfterAnHour) {
 }
 
 TEST_F(CodeSignInTest, UnknownAddressWithoutSignUpAndInvalidAddresses) {
-  auto no_signup = codes_->request("new@example.com", false, kStart);
+  auto no_signup = codes_->request("new@example.com", false, "192.0.2.1", kStart);
   ASSERT_FALSE(no_signup);
   EXPECT_EQ(no_signup.error().code, "otp_disabled");
-  auto invalid = codes_->request("not an address", true, kStart);
+  auto invalid = request("not an address", kStart);
   ASSERT_FALSE(invalid);
   EXPECT_EQ(invalid.error().code, "email_address_invalid");
   EXPECT_TRUE(read_outbox(outbox_dir_).empty());

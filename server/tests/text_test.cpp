@@ -51,11 +51,26 @@ TEST(JsonScan, AcceptsJsonAndKeepsTheSentText) {
 TEST(JsonScan, SplitsMembersWithDecodedNames) {
   auto doc = scan_json(R"({ "us\u0065r_id" : "x", "value": {"deep": [1, {"a": 2}]} })");
   ASSERT_TRUE(doc);
-  auto members = json_members(*doc);
+  std::vector<std::pair<std::string, JsonSpan>> members;
+  for_each_member(*doc, [&](const std::string& name, const JsonSpan& value) {
+    members.emplace_back(name, value);
+    return true;
+  });
   ASSERT_EQ(members.size(), 2u);
   EXPECT_EQ(members[0].first, "user_id");
   EXPECT_EQ(json_string(members[0].second), "x");
   EXPECT_EQ(members[1].second.text, R"({"deep": [1, {"a": 2}]})");
+}
+
+TEST(JsonScan, StopsWhereTheVisitorSays) {
+  auto doc = scan_json("[{}, 2, {}, {}]");
+  ASSERT_TRUE(doc);
+  std::vector<std::string_view> seen;
+  for_each_element(*doc, [&](const JsonSpan& element) {
+    seen.push_back(element.text);
+    return seen.size() < 2;
+  });
+  EXPECT_EQ(seen, (std::vector<std::string_view>{"{}", "2"}));
 }
 
 TEST(Text, NormalizesAddresses) {

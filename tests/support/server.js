@@ -11,7 +11,7 @@ export const uiDir = path.join(repoRoot, "build/ui");
 
 /**
  * Starts the server and resolves once it listens.
- * Returns { url, dataDir, publishableKey, stderr(), stop() }.
+ * Returns { url, pid, dataDir, publishableKey, stderr(), stop() }.
  */
 export async function startServer({ args = [], env = {}, ui = uiDir, dataDir } = {}) {
   const data = dataDir ?? mkdtempSync(path.join(tmpdir(), "velora-test-"));
@@ -41,6 +41,7 @@ export async function startServer({ args = [], env = {}, ui = uiDir, dataDir } =
   const publishableKey = existsSync(keyFile) ? readFileSync(keyFile, "utf8").trim() : "";
   return {
     url,
+    pid: child.pid,
     dataDir: data,
     publishableKey,
     stderr: () => log,

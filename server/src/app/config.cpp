@@ -73,7 +73,31 @@ Environment:
                                DIR/outbox/ and the page /_dev/mail (local clients only)
   VELORA_SMTP_USER, VELORA_SMTP_PASSWORD
   VELORA_SMTP_FROM             sender, e.g. "Velora <login@example.com>" (needed with SMTP)
-  VELORA_MAX_BODY_BYTES        largest request body (default 67108864)
+  VELORA_MAX_BODY_BYTES        largest request body (default 67108864); a larger stated
+                               length is answered 413 before the body is read
+  VELORA_MAX_ROWS_PER_REQUEST  most rows one insert may carry (default 10000); more is answered
+                               413 (PGRST413) before any is stored
+  VELORA_MAILS_PER_CLIENT_HOUR sign-in mails one client address may cause per hour (default
+                               30); more is answered 429 over_request_rate_limit
+  VELORA_MAILS_PER_HOUR        sign-in mails per hour in all (default 1000); more is answered
+                               429 over_email_send_rate_limit
+  VELORA_SHARES_PER_SENDER_HOUR
+                               shares one account may send per hour (default 100)
+  VELORA_PENDING_SHARES_PER_RECEIVER
+                               shares waiting for one receiver (default 50)
+  VELORA_TRUSTED_PROXIES       comma-separated addresses of reverse proxies; a request from one
+                               is counted against the client its X-Real-IP header names
+  VELORA_MAX_HEAD_BYTES        largest request line and header fields together (default 16384)
+  VELORA_MAX_HEADER_LINES      most header fields in one request (default 100)
+  VELORA_HEAD_DEADLINE_MS      time to send a whole request head (default 10000)
+  VELORA_BODY_DEADLINE_MS      time to send a body, and to take a reply (default 60000)
+  VELORA_IDLE_TIMEOUT_MS       a kept-alive connection closes after this long without a
+                               request (default 5000)
+  VELORA_MAX_CONNECTIONS_PER_ADDRESS
+                               connections one client address may hold at once (default 128);
+                               more are answered 429 and closed
+  VELORA_LISTEN_BACKLOG        connections waiting to be accepted (default 1024; the system's
+                               net.core.somaxconn caps it)
   VELORA_THREADS               request threads (default 128)
   VELORA_DB_POOL               database connections (default 64 with SQLite, 16 with PostgreSQL)
   VELORA_CSP_CONNECT_SRC       extra connect-src sources for the served application
@@ -150,13 +174,30 @@ Result<Invocation, std::string> parse_invocation(const std::vector<std::string>&
     size_t max;
   };
   for (const Limit& l :
-       {Limit{"VELORA_MAX_BODY_BYTES", &c.max_body_bytes, size_t{1} << 34},
+       {Limit{"VELORA_MAX_BODY_BYTES", &c.http.max_body_bytes, size_t{1} << 34},
+        Limit{"VELORA_MAX_HEAD_BYTES", &c.http.max_head_bytes, size_t{1} << 20},
+        Limit{"VELORA_MAX_HEADER_LINES", &c.http.max_header_lines, 10000},
+        Limit{"VELORA_HEAD_DEADLINE_MS", &c.http.head_deadline_ms, 3600000},
+        Limit{"VELORA_BODY_DEADLINE_MS", &c.http.body_deadline_ms, 3600000},
+        Limit{"VELORA_IDLE_TIMEOUT_MS", &c.http.idle_timeout_ms, 3600000},
+        Limit{"VELORA_MAX_CONNECTIONS_PER_ADDRESS", &c.http.max_connections_per_address, 1000000},
+        Limit{"VELORA_LISTEN_BACKLOG", &c.http.listen_backlog, 65535},
+        Limit{"VELORA_MAX_ROWS_PER_REQUEST", &c.max_rows_per_request, 1000000},
+        Limit{"VELORA_MAILS_PER_CLIENT_HOUR", &c.mail.per_client_hour, 1000000},
+        Limit{"VELORA_MAILS_PER_HOUR", &c.mail.per_hour, 100000000},
+        Limit{"VELORA_SHARES_PER_SENDER_HOUR", &c.shares.per_sender_hour, 1000000},
+        Limit{"VELORA_PENDING_SHARES_PER_RECEIVER", &c.shares.pending_per_receiver, 1000000},
         Limit{"VELORA_THREADS", &c.threads, 4096}, Limit{"VELORA_DB_POOL", &c.db_pool, 1024}}) {
     if (const char* v = env(l.name); v && *v) {
       auto n = positive(l.name, v, l.max);
       if (!n) return fail(n.error());
       *l.target = *n;
     }
+  }
+  const std::string proxies = get("VELORA_TRUSTED_PROXIES");
+  for (auto part : split(proxies, ',')) {
+    part = trim_ascii(part);
+    if (!part.empty()) c.trusted_proxies.emplace_back(part);
   }
   c.csp_connect_src = std::string(trim_ascii(get("VELORA_CSP_CONNECT_SRC")));
   for (unsigned char ch : c.csp_connect_src)

@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "auth/code_sign_in.h"
 #include "auth/google_provider.h"
+#include "http/limits.h"
 #include "mail/smtp.h"
+#include "rest/share_limits.h"
 #include "velora/result.h"
 
 namespace velora {
@@ -29,8 +32,12 @@ struct Config {
   std::string publishable_key;  // empty: generated into the data folder
   std::string jwt_secret;       // empty: read or generated
   std::string jwt_secret_file;
-  size_t max_body_bytes = 64u << 20;  // bytes
-  size_t threads = 128;               // request threads
+  HttpLimits http;       // what one client may cost
+  size_t threads = 128;  // request threads
+  size_t max_rows_per_request = 10000;
+  MailLimits mail;
+  ShareLimits shares;
+  std::vector<std::string> trusted_proxies;  // peers whose X-Real-IP names the client
   size_t db_pool = 0;  // connections; 0: 64 with SQLite (cheap, in-process), 16 with PostgreSQL
   std::string csp_connect_src;  // extra connect-src sources for the served application
 };

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -51,6 +52,12 @@ int run_server(const Config& config) {
   signal(SIGPIPE, SIG_IGN);
   // The database, secrets and mails are for this user only.
   umask(077);
+  // Each connection is a descriptor; the usual soft limit of 1024 would refuse clients long
+  // before memory or the per-address cap does.
+  if (rlimit files{}; getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
 
   auto secrets = load_secrets(config);
   if (!secrets) {
@@ -64,7 +71,7 @@ int run_server(const Config& config) {
   }
 
   HttpServer http;
-  auto port = http.bind(config.listen_host, config.listen_port);
+  auto port = http.bind(config.listen_host, config.listen_port, config.http.listen_backlog);
   if (!port) {
     std::fprintf(stderr, "velora-server: %s\n", port.error().c_str());
     return 1;
@@ -85,7 +92,7 @@ int run_server(const Config& config) {
 
   Store& db = **store;
   Sessions sessions(db, db, secrets->jwt_secret, public_url + "/auth/v1");
-  CodeSignIn codes(db, *mailer, sessions, secrets->jwt_secret);
+  CodeSignIn codes(db, *mailer, sessions, secrets->jwt_secret, config.mail);
   OAuthFlow oauth(db, db, sessions,
                   OAuthSettings{secrets->jwt_secret, public_url, config.redirect_urls});
   DevProvider* dev = nullptr;
@@ -97,12 +104,12 @@ int run_server(const Config& config) {
     oauth.add_provider("google", std::make_unique<GoogleProvider>(config.google));
   }
   AuthApi auth(db, db, sessions, codes, oauth);
-  RestApi rest(db);
+  RestApi rest(db, db, config.max_rows_per_request, config.shares);
 
   Router router(RouterSettings{secrets->publishable_key, outbox_dir},
                 Services{auth, rest, sessions, dev});
-  HttpSettings settings{config.max_body_bytes, config.threads, config.ui_dir,
-                        config.csp_connect_src};
+  HttpSettings settings{config.http, config.threads, config.ui_dir, config.csp_connect_src,
+                        config.trusted_proxies};
   if (auto installed = http.install(settings, router); !installed) {
     std::fprintf(stderr, "velora-server: %s\n", installed.error().c_str());
     return 1;

@@ -67,7 +67,7 @@ Reply AuthApi::otp(const AuthRequest& r, Micros now) {
   bool create_user = true;
   if (auto it = body->find("create_user"); it != body->end() && it->is_boolean())
     create_user = it->get<bool>();
-  auto sent = codes_.request(email, create_user, now);
+  auto sent = codes_.request(email, create_user, r.client, now);
   if (!sent) return error_reply(sent.error());
   return json_reply(nlohmann::json::object());
 }

@@ -18,6 +18,7 @@ struct AuthRequest {
   QueryParams query;
   std::string_view body;
   std::string bearer;  // the Authorization bearer value, if any
+  std::string client;  // the address the request came from
 };
 
 class AuthApi {

@@ -8,6 +8,12 @@
 
 namespace velora {
 
+namespace {
+constexpr Micros kFormTokenLifetime = 600 * kSecond;
+// Page loads from this machine only; past this many outstanding tokens the oldest go.
+constexpr size_t kMaxFormTokens = 1000;
+}  // namespace
+
 DevProvider::DevProvider(std::string public_url) : public_url_(std::move(public_url)) {}
 
 std::string DevProvider::authorize_url(const std::string& state, const std::string&,
@@ -15,7 +21,20 @@ std::string DevProvider::authorize_url(const std::string& state, const std::stri
   return public_url_ + kPagePath + "?state=" + percent_encode(state);
 }
 
-std::string DevProvider::page(const std::string& state, const std::string& error) const {
+std::string DevProvider::page(const std::string& state, const std::string& error, Micros now) {
+  std::string token = base64url_encode(random_bytes(24));
+  {
+    std::lock_guard lock(mutex_);
+    for (auto it = form_tokens_.begin(); it != form_tokens_.end();)
+      it = it->second.expires_at <= now ? form_tokens_.erase(it) : std::next(it);
+    while (form_tokens_.size() >= kMaxFormTokens) {
+      auto oldest = form_tokens_.begin();
+      for (auto it = form_tokens_.begin(); it != form_tokens_.end(); ++it)
+        if (it->second.expires_at < oldest->second.expires_at) oldest = it;
+      form_tokens_.erase(oldest);
+    }
+    form_tokens_[token] = FormToken{state, now + kFormTokenLifetime};
+  }
   std::string html =
       "<!doctype html><html lang=\"tr\"><head><meta charset=\"utf-8\">"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
@@ -29,6 +48,7 @@ std::string DevProvider::page(const std::string& state, const std::string& error
   if (!error.empty()) html += "<p class=\"error\">" + html_escape(error) + "</p>";
   html += "<form method=\"post\" action=\"" + std::string(kPagePath) +
           "\"><input type=\"hidden\" name=\"state\" value=\"" + html_escape(state) +
+          "\"><input type=\"hidden\" name=\"form_token\" value=\"" + token +
           "\"><label for=\"email\">E-posta adresi</label>"
           "<input id=\"email\" name=\"email\" type=\"email\" required autofocus>"
           "<label for=\"name\">Ad (isteğe bağlı)</label><input id=\"name\" name=\"name\">"
@@ -38,7 +58,16 @@ std::string DevProvider::page(const std::string& state, const std::string& error
 
 Result<std::string, std::string> DevProvider::approve(const std::string& email,
                                                       const std::string& name,
-                                                      const std::string& state, Micros now) {
+                                                      const std::string& state,
+                                                      const std::string& form_token, Micros now) {
+  {
+    std::lock_guard lock(mutex_);
+    auto it = form_tokens_.find(form_token);
+    bool valid = it != form_tokens_.end() && it->second.expires_at > now &&
+                 constant_time_equal(it->second.state, state);
+    if (it != form_tokens_.end()) form_tokens_.erase(it);
+    if (!valid) return fail(std::string("Form süresi doldu; uygulamadan yeniden başla."));
+  }
   std::string normalized = normalize_email(email);
   if (normalized.empty()) return fail(std::string("Geçerli bir e-posta adresi gir."));
   if (state.empty()) return fail(std::string("Giriş isteği eksik; uygulamadan yeniden başla."));

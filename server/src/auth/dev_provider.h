@@ -24,10 +24,14 @@ class DevProvider : public OAuthProvider {
   Result<ProviderIdentity, std::string> exchange(const std::string& code,
                                                  const std::string& callback_url) override;
 
-  std::string page(const std::string& state, const std::string& error) const;
+  // The page, with a new one-time form token for this state.
+  std::string page(const std::string& state, const std::string& error, Micros now);
   // The address of the callback with a fresh code for this person, or an error for the page.
+  // `form_token` must be one the page gave out for this state, unused and less than ten minutes
+  // old: another site cannot post the form in a browser here (login CSRF).
   Result<std::string, std::string> approve(const std::string& email, const std::string& name,
-                                           const std::string& state, Micros now);
+                                           const std::string& state, const std::string& form_token,
+                                           Micros now);
 
  private:
   struct Grant {
@@ -35,9 +39,15 @@ class DevProvider : public OAuthProvider {
     Micros expires_at;
   };
 
+  struct FormToken {
+    std::string state;
+    Micros expires_at;
+  };
+
   std::string public_url_;
   std::mutex mutex_;
-  std::map<std::string, Grant> grants_;  // by code
+  std::map<std::string, Grant> grants_;           // by code
+  std::map<std::string, FormToken> form_tokens_;  // by token
 };
 
 }  // namespace velora

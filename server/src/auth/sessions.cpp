@@ -18,6 +18,12 @@ std::string new_refresh_token() {
 std::string refresh_hash(std::string_view token) {
   return sha256_hex(token);
 }
+// The token that replaces `parent`: the same for every exchange of the same parent, and not
+// computable without the signing secret.
+std::string child_refresh_token(const std::string& secret, std::string_view parent) {
+  return base64url_encode(hmac_sha256(secret, "refresh-token\n" + std::string(parent)))
+      .substr(0, 32);
+}
 
 }  // namespace
 
@@ -65,14 +71,15 @@ Result<IssuedSession, ApiError> Sessions::start(const User& user, std::string_vi
 
 Result<IssuedSession, ApiError> Sessions::refresh(std::string_view refresh_token, Micros now) {
   if (refresh_token.empty()) return fail(errors::refresh_token_required());
-  std::string token = new_refresh_token();
-  auto rotated =
-      sessions_.rotate_refresh_token(refresh_hash(refresh_token), refresh_hash(token), now);
+  std::string token = child_refresh_token(secret_, refresh_token);
+  auto rotated = sessions_.rotate_refresh_token(refresh_hash(refresh_token), refresh_hash(token),
+                                                now, kRefreshRetryWindow);
   if (!rotated) return fail(errors::auth_store_failure());
   switch (rotated->outcome) {
     case Rotation::Outcome::NotFound:
       return fail(errors::refresh_token_not_found());
     case Rotation::Outcome::Reused:
+    case Rotation::Outcome::Superseded:
       return fail(errors::refresh_token_already_used());
     case Rotation::Outcome::Rotated:
       break;

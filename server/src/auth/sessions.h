@@ -30,6 +30,9 @@ struct Caller {
 class Sessions {
  public:
   static constexpr Micros kAccessLifetime = 3600 * kSecond;  // microseconds: one hour
+  // A refresh token presented again this soon after its exchange gets the same new session
+  // (two windows of the app refreshing together); later it ends the session.
+  static constexpr Micros kRefreshRetryWindow = 10 * kSecond;
 
   Sessions(SessionStore& sessions, UserStore& users, std::string secret, std::string issuer);
 

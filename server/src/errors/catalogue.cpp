@@ -38,6 +38,8 @@ ApiError transport(ErrorShape shape, int status) {
                         : status == 404 ? "Not Found"
                         : status == 400 ? "Bad Request"
                         : status == 411 ? "Length Required"
+                        : status == 429 ? "Too Many Requests"
+                        : status == 431 ? "Request Header Fields Too Large"
                                         : "Request failed";
   if (shape == ErrorShape::Auth)
     return auth(status, status == 413 ? "request_too_large" : "request_failed", message);
@@ -91,6 +93,12 @@ ApiError over_email_send_rate_limit(int seconds) {
   return auth(429, "over_email_send_rate_limit",
               "For security purposes, you can only request this after " + std::to_string(seconds) +
                   " seconds.");
+}
+ApiError email_rate_limit_exceeded() {
+  return auth(429, "over_email_send_rate_limit", "Email rate limit exceeded");
+}
+ApiError over_request_rate_limit() {
+  return auth(429, "over_request_rate_limit", "Request rate limit reached");
 }
 ApiError email_send_failed() {
   return auth(424, "email_send_failed", "Error sending sign-in email");
@@ -194,6 +202,11 @@ ApiError unknown_body_column(std::string_view table, std::string_view column) {
 ApiError invalid_body(std::string details) {
   return rest(400, "PGRST102", "Empty or invalid json", std::move(details));
 }
+ApiError too_many_rows(size_t limit) {
+  return rest(413, "PGRST413", "Too many rows in one request",
+              "At most " + std::to_string(limit) + " rows may be sent in one request",
+              "Send the rows in several requests");
+}
 ApiError update_needs_one_object() {
   return invalid_body("an update takes one object");
 }
@@ -214,9 +227,23 @@ ApiError invalid_timestamp(std::string_view text) {
 ApiError unsupported_unicode_escape() {
   return rest(400, "22P05", "unsupported Unicode escape sequence");
 }
+ApiError nul_in_text() {
+  return rest(400, "22P05", "unsupported Unicode escape sequence",
+              "\\u0000 cannot be converted to text.");
+}
 ApiError conflict_target_mismatch() {
   return rest(400, "42P10",
               "there is no unique or exclusion constraint matching the ON CONFLICT target");
+}
+ApiError too_many_shares_sent(size_t per_hour) {
+  return rest(429, "54000", "Too many shares sent",
+              "At most " + std::to_string(per_hour) + " shares may be sent in an hour",
+              "Try again later");
+}
+ApiError too_many_pending_shares(size_t limit) {
+  return rest(429, "54000", "Too many shares are waiting for this receiver",
+              "At most " + std::to_string(limit) + " shares may wait for one receiver",
+              "The receiver must accept or reject some first");
 }
 ApiError share_content_not_object() {
   return rest(400, "23514",

@@ -14,7 +14,7 @@ namespace velora::errors {
 // The publishable key and the request as the HTTP layer sees it.
 ApiError no_api_key(ErrorShape shape);
 ApiError invalid_api_key(ErrorShape shape);
-// A status the HTTP layer answers before any handler runs (400, 404, 411, 413).
+// A status the HTTP layer answers before any handler runs (400, 404, 411, 413, 429, 431).
 ApiError transport(ErrorShape shape, int status);
 ApiError internal_error(ErrorShape shape);
 ApiError invalid_path();
@@ -33,6 +33,8 @@ ApiError invalid_email();
 ApiError otp_expired();
 ApiError otp_disabled();
 ApiError over_email_send_rate_limit(int seconds);
+ApiError email_rate_limit_exceeded();
+ApiError over_request_rate_limit();
 ApiError email_send_failed();
 // Auth: sessions and tokens.
 ApiError no_authorization();
@@ -66,13 +68,17 @@ ApiError unknown_column(std::string_view table, std::string_view column);
 ApiError unknown_body_column(std::string_view table, std::string_view column);
 ApiError invalid_body(std::string details);
 ApiError update_needs_one_object();
+ApiError too_many_rows(size_t limit);
 ApiError json_comparison();
 ApiError json_ordering();
 ApiError invalid_uuid(std::string_view text);
 ApiError invalid_timestamp(std::string_view text);
 ApiError unsupported_unicode_escape();
+ApiError nul_in_text();
 ApiError conflict_target_mismatch();
 ApiError share_content_not_object();
+ApiError too_many_shares_sent(size_t per_hour);
+ApiError too_many_pending_shares(size_t limit);
 ApiError not_null(std::string_view table, std::string_view column);
 ApiError single_object_required(size_t rows);
 // REST: the database.

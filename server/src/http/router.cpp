@@ -38,6 +38,17 @@ bool local_page_request(const HttpRequest& request) {
   return from_loopback(request) && local_name;
 }
 
+// A form post from a page of this server: a browser names the page's origin in Origin, or at
+// least in Referer. A client that sends neither is not a browser page of another site.
+bool same_origin_post(const HttpRequest& request) {
+  std::string own = "http://" + ascii_lower(request.header("Host"));
+  std::string_view origin = request.header("Origin");
+  if (!origin.empty()) return ascii_lower(origin) == own;
+  std::string referer = ascii_lower(request.header("Referer"));
+  if (!referer.empty()) return referer == own || referer.starts_with(own + "/");
+  return true;
+}
+
 Reply local_page(int status, std::string html, Reply::Headers extra = {}) {
   extra.emplace_back("Content-Security-Policy", kDevPageCsp);
   extra.emplace_back("Cache-Control", "no-store");
@@ -115,7 +126,8 @@ Reply Router::serve_auth(const HttpRequest& request) const {
   if (!navigation)
     if (auto problem = key_problem(request, settings_.publishable_key, ErrorShape::Auth))
       return error_reply(*problem);
-  AuthRequest auth{request.method, sub, request.query(), request.body, bearer_token(request)};
+  AuthRequest auth{request.method,        sub, request.query(), request.body, bearer_token(request),
+                   request.remote_address};
   Reply reply = services_.auth.handle(auth, now_micros());
   if (navigation) reply.headers.emplace_back("Cache-Control", "no-store");
   return reply;
@@ -123,15 +135,18 @@ Reply Router::serve_auth(const HttpRequest& request) const {
 
 Reply Router::serve_dev_oauth(const HttpRequest& request) const {
   DevProvider& dev = *services_.dev_provider;
+  Micros now = now_micros();
   if (request.method == "POST") {
     QueryParams form = parse_form(request.body);
     std::string state = last_value(form, "state");
-    auto next =
-        dev.approve(last_value(form, "email"), last_value(form, "name"), state, now_micros());
+    if (!same_origin_post(request))
+      return local_page(403, dev.page(state, "Bu istek başka bir siteden geldi; reddedildi.", now));
+    auto next = dev.approve(last_value(form, "email"), last_value(form, "name"), state,
+                            last_value(form, "form_token"), now);
     if (next) return local_page(303, "", {{"Location", *next}});
-    return local_page(400, dev.page(state, next.error()));
+    return local_page(400, dev.page(state, next.error(), now));
   }
-  return local_page(200, dev.page(last_value(request.query(), "state"), ""));
+  return local_page(200, dev.page(last_value(request.query(), "state"), "", now));
 }
 
 }  // namespace velora

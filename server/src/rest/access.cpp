@@ -29,12 +29,13 @@ std::optional<std::string> stamp_sender(const std::string& content, const std::s
   nlohmann::ordered_json sender =
       email.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(email);
   std::string_view text = doc->text;
-  auto members = json_members(*doc);
   std::string out;
   size_t copied = 0;
   bool stamped = false;
-  for (const auto& [key, span] : members) {
-    if (key != "_share_meta") continue;
+  bool any_member = false;
+  for_each_member(*doc, [&](const std::string& key, const JsonSpan& span) {
+    any_member = true;
+    if (key != "_share_meta") return true;
     auto meta = nlohmann::ordered_json::parse(span.text, nullptr, false);
     if (!meta.is_object()) meta = nlohmann::ordered_json::object();
     meta["senderEmail"] = sender;
@@ -43,10 +44,11 @@ std::optional<std::string> stamp_sender(const std::string& content, const std::s
     out += json_text(meta);
     copied = at + span.text.size();
     stamped = true;
-  }
+    return true;
+  });
   if (stamped) return out + std::string(text.substr(copied));
   nlohmann::ordered_json meta = {{"senderEmail", sender}};
-  return "{\"_share_meta\":" + json_text(meta) + (members.empty() ? "" : ",") +
+  return "{\"_share_meta\":" + json_text(meta) + (any_member ? "," : "") +
          std::string(text.substr(1));
 }
 

@@ -163,6 +163,7 @@ Result<Done, ApiError> parse_order(const Table& table, std::string_view text,
 }  // namespace
 
 Result<Value, ApiError> typed_value(const Column& column, const std::string& text) {
+  if (text.find('\0') != std::string::npos) return fail(errors::nul_in_text());
   switch (column.type) {
     case ColumnType::Uuid:
       if (!is_uuid(text)) return fail(errors::invalid_uuid(text));

@@ -81,10 +81,15 @@ Reply RestApi::insert(const Table& table, const RestRequest& request, Micros now
   auto query = parse_query(table, request.params);
   if (!query) return error_reply(query.error());
   Preferences prefer = parse_prefer(request.prefer);
-  auto body = parse_body(table, request.body, query->columns, prefer.missing_default);
+  auto body = parse_body(table, request.body, query->columns, prefer.missing_default, max_rows_);
   if (!body) return error_reply(body.error());
   if (auto done = complete_insert(table, request.caller, body->rows, now); !done)
     return error_reply(done.error());
+  if (&table == &shares_table())
+    if (auto allowed =
+            take_share_allowance(store_, rates_, share_limits_, request.caller, body->rows, now);
+        !allowed)
+      return error_reply(allowed.error());
 
   InsertRequest insert{&table, {}, {}, prefer.resolution.value_or(OnConflict::Fail), {}, {}, {}};
   for (const auto& c : table.columns) insert.columns.push_back(&c);
@@ -131,7 +136,7 @@ Reply RestApi::update(const Table& table, const RestRequest& request) {
   auto query = parse_query(table, request.params);
   if (!query) return error_reply(query.error());
   Preferences prefer = parse_prefer(request.prefer);
-  auto body = parse_body(table, request.body, std::nullopt, true);
+  auto body = parse_body(table, request.body, std::nullopt, true, max_rows_);
   if (!body) return error_reply(body.error());
   if (!body->single_object) return error_reply(errors::update_needs_one_object());
   UpdateRequest update{&table, {}, query->filters, {}};

@@ -6,6 +6,7 @@
 
 #include "auth/sessions.h"
 #include "http/reply.h"
+#include "rest/share_limits.h"
 #include "storage/row_store.h"
 #include "util/text.h"
 #include "velora/form.h"
@@ -24,7 +25,9 @@ struct RestRequest {
 
 class RestApi {
  public:
-  explicit RestApi(RowStore& rows) : store_(rows) {}
+  // `max_rows`: most rows one insert may carry.
+  RestApi(RowStore& rows, UserStore& rates, size_t max_rows, ShareLimits share_limits)
+      : store_(rows), rates_(rates), max_rows_(max_rows), share_limits_(share_limits) {}
   Reply handle(const RestRequest& request, Micros now);
 
  private:
@@ -33,6 +36,9 @@ class RestApi {
   Reply update(const Table& table, const RestRequest& request);
 
   RowStore& store_;
+  UserStore& rates_;
+  size_t max_rows_;
+  ShareLimits share_limits_;
 };
 
 }  // namespace velora

@@ -26,7 +26,7 @@ size_t column_index(const Table& table, const Column* column) {
 
 Result<BodyRows, ApiError> parse_body(const Table& table, std::string_view body,
                                       const std::optional<std::vector<const Column*>>& columns,
-                                      bool missing_default) {
+                                      bool missing_default, size_t max_rows) {
   auto doc = scan_json(body);
   if (!doc)
     return fail(errors::invalid_body(doc.error().message + " at byte " +
@@ -37,39 +37,58 @@ Result<BodyRows, ApiError> parse_body(const Table& table, std::string_view body,
     objects.push_back(*doc);
     out.single_object = true;
   } else if (doc->kind == JsonKind::Array) {
-    objects = json_elements(*doc);
-    for (const auto& o : objects)
-      if (o.kind != JsonKind::Object)
-        return fail(errors::invalid_body("every element must be an object"));
+    // The rows are counted before any is kept: past the limit nothing more is held.
+    bool only_objects = true;
+    size_t count = 0;
+    for_each_element(*doc, [&](const JsonSpan& element) {
+      only_objects = element.kind == JsonKind::Object;
+      return only_objects && ++count <= max_rows;
+    });
+    if (!only_objects) return fail(errors::invalid_body("every element must be an object"));
+    if (count > max_rows) return fail(errors::too_many_rows(max_rows));
+    objects.reserve(count);
+    for_each_element(*doc, [&](const JsonSpan& element) {
+      objects.push_back(element);
+      return true;
+    });
   } else {
     return fail(errors::invalid_body("expected an object or an array of objects"));
   }
 
-  std::vector<std::vector<std::pair<std::string, JsonSpan>>> members;
-  members.reserve(objects.size());
-  for (const auto& o : objects) members.push_back(json_members(o));
-
   if (columns) {
     out.given = *columns;
   } else {
-    for (const auto& object : members)
-      for (const auto& [key, span] : object) {
+    std::optional<std::string> unknown;
+    for (const auto& object : objects) {
+      for_each_member(object, [&](const std::string& key, const JsonSpan&) {
         const Column* c = table.find(key);
-        if (!c) return fail(errors::unknown_body_column(table.name, key));
+        if (!c) {
+          unknown = key;
+          return false;
+        }
         bool seen = false;
         for (const auto* g : out.given) seen = seen || g == c;
         if (!seen) out.given.push_back(c);
-      }
+        return true;
+      });
+      if (unknown) return fail(errors::unknown_body_column(table.name, *unknown));
+    }
   }
 
-  for (const auto& object : members) {
+  out.rows.reserve(objects.size());
+  std::vector<std::optional<JsonSpan>> found(table.columns.size());
+  for (const auto& object : objects) {
+    std::fill(found.begin(), found.end(), std::nullopt);
+    // The last duplicate name wins, as in JSON.parse.
+    for_each_member(object, [&](const std::string& key, const JsonSpan& span) {
+      if (const Column* c = table.find(key)) found[column_index(table, c)] = span;
+      return true;
+    });
     RowDraft row(table.columns.size());
     for (const auto* c : out.given) {
-      const JsonSpan* found = nullptr;
-      for (const auto& [key, span] : object)
-        if (key == c->name) found = &span;  // the last duplicate wins, as in JSON.parse
-      if (found) {
-        auto v = column_value(*c, *found);
+      const auto& span = found[column_index(table, c)];
+      if (span) {
+        auto v = column_value(*c, *span);
         if (!v) return fail(v.error());
         row[column_index(table, c)] = std::move(*v);
       } else if (!missing_default && !out.single_object) {

@@ -24,10 +24,11 @@ struct BodyRows {
 };
 
 // `columns` restricts the body to those columns; `missing_default` leaves keys that an object
-// lacks to the server's default instead of NULL.
+// lacks to the server's default instead of NULL. An array of more than `max_rows` objects is
+// refused.
 Result<BodyRows, ApiError> parse_body(const Table& table, std::string_view body,
                                       const std::optional<std::vector<const Column*>>& columns,
-                                      bool missing_default);
+                                      bool missing_default, size_t max_rows);
 
 size_t column_index(const Table& table, const Column* column);
 

@@ -42,6 +42,7 @@ class PostgresConnection : public Connection {
 
   Result<QueryResult, StoreError> run(std::string_view sql,
                                       const std::vector<Value>& params) override {
+    if (holds_nul(params)) return fail(nul_refused());
     std::string text = number_placeholders(sql);
     std::vector<std::string> storage(params.size());
     std::vector<const char*> values(params.size(), nullptr);

@@ -28,7 +28,12 @@ struct FlowCode {
 };
 
 struct Rotation {
-  enum class Outcome { Rotated, NotFound, Reused } outcome = Outcome::NotFound;
+  enum class Outcome {
+    Rotated,  // the new token now stands for the session (or already did: a retry)
+    NotFound,
+    Reused,      // an exchanged token came back after the retry window: the session is ended
+    Superseded,  // a retry within the window whose new token was itself exchanged already
+  } outcome = Outcome::NotFound;
   std::optional<Session> session;  // when rotated
 };
 
@@ -39,8 +44,13 @@ class SessionStore {
   virtual StoreResult<Done> create_session(const Session& session,
                                            const std::string& refresh_hash) = 0;
   virtual StoreResult<std::optional<Session>> find_session(const std::string& id) = 0;
+  // Exchanges the token `old_hash` for `new_hash`. The new token is made from the old one, so
+  // that two windows of the app refreshing with the same token at once get the same new one:
+  // an exchanged token presented again within `retry_window` of its exchange, whose new token
+  // is still current, is answered Rotated again; later it ends the session.
   virtual StoreResult<Rotation> rotate_refresh_token(const std::string& old_hash,
-                                                     const std::string& new_hash, Micros now) = 0;
+                                                     const std::string& new_hash, Micros now,
+                                                     Micros retry_window) = 0;
   virtual StoreResult<Done> delete_session(const std::string& id) = 0;
   // Every session of the user, except `keep` when given.
   virtual StoreResult<Done> delete_user_sessions(const std::string& user_id,

@@ -155,67 +155,110 @@ StoreResult<User> SqlStore::sign_in_user(const std::string& email, const std::st
   });
 }
 
-StoreResult<CodeIssue> SqlStore::issue_code(const SignInCode& code, Micros not_after) {
+StoreResult<CodeIssue> SqlStore::issue_code(const SignInCode& code, Micros not_after, int kept) {
   return transact<CodeIssue>([&](Connection& c) -> StoreResult<CodeIssue> {
+    // The address's row is taken first: two requests at once cannot both pass the interval.
     auto r = c.run(
-        "INSERT INTO auth_codes (email, code_hash, create_user, sent_at, expires_at, attempts) "
-        "VALUES (?, ?, ?, ?, ?, 0) ON CONFLICT (email) DO UPDATE SET code_hash = "
-        "excluded.code_hash, create_user = excluded.create_user, sent_at = excluded.sent_at, "
-        "expires_at = excluded.expires_at, attempts = 0 WHERE auth_codes.sent_at <= ?",
-        {code.email, code.code_hash, int64_t{code.create_user}, code.sent_at, code.expires_at,
-         not_after});
+        "INSERT INTO auth_code_state (email, last_sent_at, window_start, failures) VALUES (?, ?, "
+        "0, 0) ON CONFLICT (email) DO UPDATE SET last_sent_at = excluded.last_sent_at WHERE "
+        "auth_code_state.last_sent_at <= ?",
+        {code.email, code.sent_at, not_after});
     if (!r) return fail(r.error());
-    if (r->changes > 0) return CodeIssue{true, code.sent_at};
-    auto last = c.run("SELECT sent_at FROM auth_codes WHERE email = ?", {code.email});
-    if (!last) return fail(last.error());
-    return CodeIssue{false, last->rows.empty() ? 0 : as_micros(ResultRow(*last, 0)["sent_at"])};
+    if (r->changes == 0) {
+      auto last = c.run("SELECT last_sent_at FROM auth_code_state WHERE email = ?", {code.email});
+      if (!last) return fail(last.error());
+      return CodeIssue{false,
+                       last->rows.empty() ? 0 : as_micros(ResultRow(*last, 0)["last_sent_at"])};
+    }
+    r = c.run(
+        "INSERT INTO auth_sign_in_codes (email, code_hash, create_user, sent_at, expires_at) "
+        "VALUES (?, ?, ?, ?, ?)",
+        {code.email, code.code_hash, int64_t{code.create_user}, code.sent_at, code.expires_at});
+    if (!r) return fail(r.error());
+    r = c.run(
+        "DELETE FROM auth_sign_in_codes WHERE email = ? AND (expires_at <= ? OR code_hash "
+        "NOT IN (SELECT code_hash FROM auth_sign_in_codes WHERE email = ? ORDER BY sent_at "
+        "DESC LIMIT ?))",
+        {code.email, code.sent_at, code.email, int64_t{kept}});
+    if (!r) return fail(r.error());
+    return CodeIssue{true, code.sent_at};
   });
 }
 
-StoreResult<std::optional<SignInCode>> SqlStore::find_code(const std::string& email) {
-  using Out = std::optional<SignInCode>;
-  return read<Out>([&](Connection& c) -> StoreResult<Out> {
+StoreResult<CodeUse> SqlStore::use_code(const std::string& email, const std::string& code_hash,
+                                        Micros now, const CodeAttempts& attempts) {
+  return transact<CodeUse>([&](Connection& c) -> StoreResult<CodeUse> {
+    // Taking the address's row first orders tries at once: each sees the failures before it.
     auto r = c.run(
-        "SELECT email, code_hash, create_user, sent_at, expires_at, attempts FROM auth_codes "
-        "WHERE email = ?",
-        {email});
+        "INSERT INTO auth_code_state (email, last_sent_at, window_start, failures) VALUES (?, 0, "
+        "?, 0) ON CONFLICT (email) DO UPDATE SET failures = CASE WHEN "
+        "auth_code_state.window_start <= ? THEN 0 ELSE auth_code_state.failures END",
+        {email, now, now - attempts.window});
     if (!r) return fail(r.error());
-    if (r->rows.empty()) return Out();
-    ResultRow row(*r, 0);
-    return Out(SignInCode{text_or_empty(row["email"]), text_or_empty(row["code_hash"]),
-                          as_int(row["create_user"]) != 0, as_micros(row["sent_at"]),
-                          as_micros(row["expires_at"]), static_cast<int>(as_int(row["attempts"]))});
-  });
-}
-
-StoreResult<Done> SqlStore::count_failed_attempt(const std::string& email,
-                                                 const std::string& code_hash) {
-  return transact<Done>([&](Connection& c) -> StoreResult<Done> {
-    auto r =
-        c.run("UPDATE auth_codes SET attempts = attempts + 1 WHERE email = ? AND code_hash = ?",
+    auto state = c.run("SELECT failures FROM auth_code_state WHERE email = ?", {email});
+    if (!state) return fail(state.error());
+    if (!state->rows.empty() && as_int(ResultRow(*state, 0)["failures"]) >= attempts.max_failures)
+      return CodeUse{CodeUse::Verdict::Locked, false};
+    auto found = c.run(
+        "SELECT create_user FROM auth_sign_in_codes WHERE email = ? AND code_hash = ? AND "
+        "expires_at > ?",
+        {email, code_hash, now});
+    if (!found) return fail(found.error());
+    if (found->rows.empty()) {
+      r = c.run(
+          "UPDATE auth_code_state SET window_start = CASE WHEN failures = 0 THEN ? ELSE "
+          "window_start END, failures = failures + 1 WHERE email = ?",
+          {now, email});
+      if (!r) return fail(r.error());
+      return CodeUse{CodeUse::Verdict::Wrong, false};
+    }
+    bool create_user = as_int(ResultRow(*found, 0)["create_user"]) != 0;
+    r = c.run("DELETE FROM auth_sign_in_codes WHERE email = ? AND code_hash = ?",
               {email, code_hash});
     if (!r) return fail(r.error());
+    // Signed in: the address may ask for its next code at once, as before it had one.
+    r = c.run("UPDATE auth_code_state SET failures = 0, last_sent_at = 0 WHERE email = ?", {email});
+    if (!r) return fail(r.error());
+    return CodeUse{CodeUse::Verdict::Accepted, create_user};
+  });
+}
+
+StoreResult<Done> SqlStore::forget_code(const SignInCode& code) {
+  return transact<Done>([&](Connection& c) -> StoreResult<Done> {
+    auto r = c.run("DELETE FROM auth_sign_in_codes WHERE email = ? AND code_hash = ?",
+                   {code.email, code.code_hash});
+    if (!r) return fail(r.error());
+    r = c.run("UPDATE auth_code_state SET last_sent_at = 0 WHERE email = ? AND last_sent_at = ?",
+              {code.email, code.sent_at});
+    if (!r) return fail(r.error());
     return Done{};
   });
 }
 
-StoreResult<bool> SqlStore::consume_code(const std::string& email, const std::string& code_hash,
-                                         int max_attempts, Micros now) {
+namespace {
+// A bucket untouched this long is gone, with whatever it counted.
+constexpr Micros kRateBucketLifetime = Micros{24} * 3600 * 1'000'000;
+}  // namespace
+
+StoreResult<bool> SqlStore::take_rate(const std::string& bucket, int64_t amount, Micros now,
+                                      Micros window, int64_t limit) {
   return transact<bool>([&](Connection& c) -> StoreResult<bool> {
     auto r = c.run(
-        "DELETE FROM auth_codes WHERE email = ? AND code_hash = ? AND attempts < ? AND "
-        "expires_at > ?",
-        {email, code_hash, int64_t{max_attempts}, now});
+        "INSERT INTO auth_rate_limits (bucket, window_start, used) VALUES (?, ?, 0) ON CONFLICT "
+        "(bucket) DO UPDATE SET used = CASE WHEN auth_rate_limits.window_start <= ? THEN 0 ELSE "
+        "auth_rate_limits.used END, window_start = CASE WHEN auth_rate_limits.window_start <= ? "
+        "THEN excluded.window_start ELSE auth_rate_limits.window_start END",
+        {bucket, now, now - window, now - window});
     if (!r) return fail(r.error());
-    return r->changes == 1;
-  });
-}
-
-StoreResult<Done> SqlStore::forget_code(const std::string& email) {
-  return transact<Done>([&](Connection& c) -> StoreResult<Done> {
-    auto r = c.run("DELETE FROM auth_codes WHERE email = ?", {email});
+    r = c.run("UPDATE auth_rate_limits SET used = used + ? WHERE bucket = ? AND used + ? <= ?",
+              {amount, bucket, amount, limit});
     if (!r) return fail(r.error());
-    return Done{};
+    bool taken = r->changes == 1;
+    // Buckets of clients long gone.
+    auto pruned =
+        c.run("DELETE FROM auth_rate_limits WHERE window_start < ?", {now - kRateBucketLifetime});
+    if (!pruned) return fail(pruned.error());
+    return taken;
   });
 }
 
@@ -255,10 +298,19 @@ StoreResult<Done> remove_session(Connection& c, const std::string& id) {
   if (!r) return fail(r.error());
   return Done{};
 }
+
+StoreResult<Rotation> session_of(Connection& c, const std::string& id) {
+  auto session = c.run(
+      "SELECT id, user_id, method, created_at, refreshed_at FROM auth_sessions WHERE id = ?", {id});
+  if (!session) return fail(session.error());
+  if (session->rows.empty()) return Rotation{Rotation::Outcome::NotFound, {}};
+  return Rotation{Rotation::Outcome::Rotated, session_from(ResultRow(*session, 0))};
+}
 }  // namespace
 
 StoreResult<Rotation> SqlStore::rotate_refresh_token(const std::string& old_hash,
-                                                     const std::string& new_hash, Micros now) {
+                                                     const std::string& new_hash, Micros now,
+                                                     Micros retry_window) {
   return transact<Rotation>([&](Connection& c) -> StoreResult<Rotation> {
     auto found = c.run("SELECT session_id, revoked FROM auth_refresh_tokens WHERE token_hash = ?",
                        {old_hash});
@@ -270,6 +322,18 @@ StoreResult<Rotation> SqlStore::rotate_refresh_token(const std::string& old_hash
               {old_hash});
     if (!revoked) return fail(revoked.error());
     if (revoked->changes != 1) {
+      // Two windows of the app refreshing together: the later one gets what the first got.
+      auto child = c.run(
+          "SELECT revoked, created_at FROM auth_refresh_tokens WHERE token_hash = ? AND "
+          "session_id = ?",
+          {new_hash, session_id});
+      if (!child) return fail(child.error());
+      if (!child->rows.empty() &&
+          as_micros(ResultRow(*child, 0)["created_at"]) >= now - retry_window) {
+        if (as_int(ResultRow(*child, 0)["revoked"]) != 0)
+          return Rotation{Rotation::Outcome::Superseded, {}};
+        return session_of(c, session_id);
+      }
       // A token that was already exchanged: whoever holds it may have stolen it.
       auto removed = remove_session(c, session_id);
       if (!removed) return fail(removed.error());
@@ -290,12 +354,7 @@ StoreResult<Rotation> SqlStore::rotate_refresh_token(const std::string& old_hash
     auto touched =
         c.run("UPDATE auth_sessions SET refreshed_at = ? WHERE id = ?", {now, session_id});
     if (!touched) return fail(touched.error());
-    auto session = c.run(
-        "SELECT id, user_id, method, created_at, refreshed_at FROM auth_sessions WHERE id = ?",
-        {session_id});
-    if (!session) return fail(session.error());
-    if (session->rows.empty()) return Rotation{Rotation::Outcome::NotFound, {}};
-    return Rotation{Rotation::Outcome::Rotated, session_from(ResultRow(*session, 0))};
+    return session_of(c, session_id);
   });
 }
 
@@ -395,9 +454,15 @@ std::vector<std::string> schema_statements(Dialect dialect) {
       "provider TEXT NOT NULL, providers TEXT NOT NULL, user_metadata TEXT NOT NULL, created_at "
       "BIGINT NOT NULL, updated_at BIGINT NOT NULL, email_confirmed_at BIGINT, last_sign_in_at "
       "BIGINT)",
-      "CREATE TABLE IF NOT EXISTS auth_codes (email TEXT PRIMARY KEY, code_hash TEXT NOT NULL, "
-      "create_user BIGINT NOT NULL, sent_at BIGINT NOT NULL, expires_at BIGINT NOT NULL, "
-      "attempts BIGINT NOT NULL)",
+      // Codes of the earlier layout (one per address) ended with it.
+      "DROP TABLE IF EXISTS auth_codes",
+      "CREATE TABLE IF NOT EXISTS auth_sign_in_codes (email TEXT NOT NULL, code_hash TEXT NOT "
+      "NULL, create_user BIGINT NOT NULL, sent_at BIGINT NOT NULL, expires_at BIGINT NOT NULL, "
+      "PRIMARY KEY (email, code_hash))",
+      "CREATE TABLE IF NOT EXISTS auth_code_state (email TEXT PRIMARY KEY, last_sent_at BIGINT "
+      "NOT NULL, window_start BIGINT NOT NULL, failures BIGINT NOT NULL)",
+      "CREATE TABLE IF NOT EXISTS auth_rate_limits (bucket TEXT PRIMARY KEY, window_start BIGINT "
+      "NOT NULL, used BIGINT NOT NULL)",
       "CREATE TABLE IF NOT EXISTS auth_sessions (id TEXT PRIMARY KEY, user_id TEXT NOT NULL, "
       "method TEXT NOT NULL, created_at BIGINT NOT NULL, refreshed_at BIGINT NOT NULL)",
       "CREATE INDEX IF NOT EXISTS auth_sessions_user ON auth_sessions (user_id)",

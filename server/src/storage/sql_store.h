@@ -17,19 +17,19 @@ class SqlStore : public Store {
   StoreResult<User> sign_in_user(const std::string& email, const std::string& provider,
                                  const std::string& metadata, Micros now) override;
 
-  StoreResult<CodeIssue> issue_code(const SignInCode& code, Micros not_after) override;
-  StoreResult<std::optional<SignInCode>> find_code(const std::string& email) override;
-  StoreResult<Done> count_failed_attempt(const std::string& email,
-                                         const std::string& code_hash) override;
-  StoreResult<bool> consume_code(const std::string& email, const std::string& code_hash,
-                                 int max_attempts, Micros now) override;
-  StoreResult<Done> forget_code(const std::string& email) override;
+  StoreResult<CodeIssue> issue_code(const SignInCode& code, Micros not_after, int kept) override;
+  StoreResult<CodeUse> use_code(const std::string& email, const std::string& code_hash, Micros now,
+                                const CodeAttempts& attempts) override;
+  StoreResult<Done> forget_code(const SignInCode& code) override;
+  StoreResult<bool> take_rate(const std::string& bucket, int64_t amount, Micros now, Micros window,
+                              int64_t limit) override;
 
   StoreResult<Done> create_session(const Session& session,
                                    const std::string& refresh_hash) override;
   StoreResult<std::optional<Session>> find_session(const std::string& id) override;
   StoreResult<Rotation> rotate_refresh_token(const std::string& old_hash,
-                                             const std::string& new_hash, Micros now) override;
+                                             const std::string& new_hash, Micros now,
+                                             Micros retry_window) override;
   StoreResult<Done> delete_session(const std::string& id) override;
   StoreResult<Done> delete_user_sessions(const std::string& user_id,
                                          const std::string& keep) override;

@@ -42,6 +42,7 @@ class SqliteConnection : public Connection {
 
   Result<QueryResult, StoreError> run(std::string_view sql,
                                       const std::vector<Value>& params) override {
+    if (holds_nul(params)) return fail(nul_refused());
     sqlite3_stmt* stmt = prepared(sql);
     if (!stmt) return fail(error_of(db_, sqlite3_extended_errcode(db_)));
     struct Reset {

@@ -26,12 +26,24 @@ struct SignInCode {
   bool create_user = true;
   Micros sent_at = 0;
   Micros expires_at = 0;
-  int attempts = 0;  // wrong codes tried against this one
 };
 
 struct CodeIssue {
   bool issued = false;
-  Micros last_sent_at = 0;  // when refused: the time the current code was sent
+  Micros last_sent_at = 0;  // when refused: the time the latest code was sent
+};
+
+// When an address may try codes: wrong codes are counted per address, whichever of its codes
+// they were tried against, from the first wrong one; `max_failures` in `window` lock the
+// address until that window ends.
+struct CodeAttempts {
+  Micros window = 0;
+  int max_failures = 0;
+};
+
+struct CodeUse {
+  enum class Verdict { Accepted, Wrong, Locked } verdict = Verdict::Wrong;
+  bool create_user = false;  // of the accepted code
 };
 
 class UserStore {
@@ -45,17 +57,21 @@ class UserStore {
   virtual StoreResult<User> sign_in_user(const std::string& email, const std::string& provider,
                                          const std::string& metadata, Micros now) = 0;
 
-  // Sign-in codes, one per address.
+  // Sign-in codes. A new code leaves the address's earlier ones usable until they are used or
+  // expire; only the newest `kept` stay.
   // Stores the code unless the address received one after `not_after`.
-  virtual StoreResult<CodeIssue> issue_code(const SignInCode& code, Micros not_after) = 0;
-  virtual StoreResult<std::optional<SignInCode>> find_code(const std::string& email) = 0;
-  virtual StoreResult<Done> count_failed_attempt(const std::string& email,
-                                                 const std::string& code_hash) = 0;
-  // Removes the code when it is still usable; false when another request used it first, it
-  // expired or it was locked meanwhile.
-  virtual StoreResult<bool> consume_code(const std::string& email, const std::string& code_hash,
-                                         int max_attempts, Micros now) = 0;
-  virtual StoreResult<Done> forget_code(const std::string& email) = 0;
+  virtual StoreResult<CodeIssue> issue_code(const SignInCode& code, Micros not_after, int kept) = 0;
+  // Uses the address's code of this hash (removing it) unless the address is locked; a miss
+  // counts as a wrong code.
+  virtual StoreResult<CodeUse> use_code(const std::string& email, const std::string& code_hash,
+                                        Micros now, const CodeAttempts& attempts) = 0;
+  // A code whose mail failed: removed, and the address may ask again at once.
+  virtual StoreResult<Done> forget_code(const SignInCode& code) = 0;
+
+  // Counts `amount` more events against `bucket` in fixed windows of `window`; false (counting
+  // nothing) when that would pass `limit`. Shared by every instance on the database.
+  virtual StoreResult<bool> take_rate(const std::string& bucket, int64_t amount, Micros now,
+                                      Micros window, int64_t limit) = 0;
 };
 
 }  // namespace velora

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "util/time.h"
 #include "velora/result.h"
@@ -47,6 +48,18 @@ struct StoreError {
   Kind kind;
   std::string message;
 };
+
+// PostgreSQL takes text parameters as C strings: a NUL would end the text there, and a key
+// "sections\0junk" would write the row "sections". Both engines refuse such text alike.
+inline bool holds_nul(const std::vector<Value>& params) {
+  for (const Value& v : params)
+    if (const auto* s = std::get_if<std::string>(&v); s && s->find('\0') != std::string::npos)
+      return true;
+  return false;
+}
+inline StoreError nul_refused() {
+  return StoreError{StoreError::Kind::Invalid, "a text value holds a NUL character"};
+}
 
 template <class T>
 using StoreResult = Result<T, StoreError>;

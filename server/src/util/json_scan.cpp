@@ -231,9 +231,10 @@ Result<JsonSpan, JsonScanError> scan_json(std::string_view text) {
   return JsonSpan{kind, text.substr(start, end - start)};
 }
 
-std::vector<std::pair<std::string, JsonSpan>> json_members(const JsonSpan& object) {
-  std::vector<std::pair<std::string, JsonSpan>> out;
-  if (object.kind != JsonKind::Object) return out;
+void for_each_member(
+    const JsonSpan& object,
+    const std::function<bool(const std::string& name, const JsonSpan& value)>& visit) {
+  if (object.kind != JsonKind::Object) return;
   std::string_view s = object.text;
   Scanner sc(s);
   size_t i = sc.skip_ws(1);
@@ -243,27 +244,24 @@ std::vector<std::pair<std::string, JsonSpan>> json_members(const JsonSpan& objec
     i = sc.skip_ws(sc.skip_ws(key_end) + 1);
     JsonKind kind;
     size_t end = sc.value(i, 0, kind);
-    out.emplace_back(std::move(key), JsonSpan{kind, s.substr(i, end - i)});
+    if (!visit(key, JsonSpan{kind, s.substr(i, end - i)})) return;
     i = sc.skip_ws(end);
     if (i < s.size() && s[i] == ',') i = sc.skip_ws(i + 1);
   }
-  return out;
 }
 
-std::vector<JsonSpan> json_elements(const JsonSpan& array) {
-  std::vector<JsonSpan> out;
-  if (array.kind != JsonKind::Array) return out;
+void for_each_element(const JsonSpan& array, const std::function<bool(const JsonSpan&)>& visit) {
+  if (array.kind != JsonKind::Array) return;
   std::string_view s = array.text;
   Scanner sc(s);
   size_t i = sc.skip_ws(1);
   while (i < s.size() && s[i] != ']') {
     JsonKind kind;
     size_t end = sc.value(i, 0, kind);
-    out.emplace_back(JsonSpan{kind, s.substr(i, end - i)});
+    if (!visit(JsonSpan{kind, s.substr(i, end - i)})) return;
     i = sc.skip_ws(end);
     if (i < s.size() && s[i] == ',') i = sc.skip_ws(i + 1);
   }
-  return out;
 }
 
 std::optional<std::string> json_string(const JsonSpan& string) {

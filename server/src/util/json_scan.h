@@ -3,6 +3,7 @@
 // document tree.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,9 +31,12 @@ struct JsonScanError {
 Result<JsonSpan, JsonScanError> scan_json(std::string_view text);
 
 // Members (with decoded names) and elements of a span produced by scan_json or by these
-// functions.
-std::vector<std::pair<std::string, JsonSpan>> json_members(const JsonSpan& object);
-std::vector<JsonSpan> json_elements(const JsonSpan& array);
+// functions, one at a time in order until `visit` gives false: a body of millions of elements
+// is walked without a list of them.
+void for_each_member(
+    const JsonSpan& object,
+    const std::function<bool(const std::string& name, const JsonSpan& value)>& visit);
+void for_each_element(const JsonSpan& array, const std::function<bool(const JsonSpan&)>& visit);
 // The decoded text of a string span; nullopt for text JSON allows but UTF-8 cannot hold (a lone
 // surrogate escape).
 std::optional<std::string> json_string(const JsonSpan& string);

@@ -21,24 +21,30 @@ function pgTool(tool, url, name) {
   });
 }
 
-// A fresh PostgreSQL database per server, in the cluster of tests/run-all.sh.
-async function startOnPostgres(options = {}) {
+// A fresh PostgreSQL database in the cluster of tests/run-all.sh: { url, drop() }.
+export function freshDatabase() {
   const base = process.env.VELORA_TEST_DATABASE_URL;
   if (!base) throw new Error("VELORA_TEST_DATABASE_URL is not set: run the suites with tests/run-all.sh");
   const name = `velora_${randomBytes(6).toString("hex")}`;
   pgTool("createdb", base, name);
   const url = new URL(base);
   url.pathname = `/${name}`;
+  return { url: url.toString(), drop: () => pgTool("dropdb", base, name) };
+}
+
+// A server on a fresh PostgreSQL database.
+async function startOnPostgres(options = {}) {
+  const database = freshDatabase();
   const server = await startServer({
     ...options,
-    env: { ...options.env, VELORA_DATABASE_URL: url.toString() },
+    env: { ...options.env, VELORA_DATABASE_URL: database.url },
   });
   const stop = server.stop;
   return {
     ...server,
     async stop() {
       await stop();
-      pgTool("dropdb", base, name);
+      database.drop();
     },
   };
 }
@@ -112,19 +118,31 @@ export async function raw(server, method, path, { token, body, headers = {} } = 
   return { status: res.status, headers: res.headers, text, json };
 }
 
+// The hidden fields of the local provider page at `page`: the state and the one-time form token.
+export async function devProviderForm(server, page) {
+  const html = await (await fetch(page)).text();
+  const field = (name) => html.match(new RegExp(`name="${name}" value="([^"]*)"`))[1].replace(/&amp;/g, "&");
+  return { state: field("state"), form_token: field("form_token") };
+}
+
+// Posts the local provider page's form as the browser does from the page itself.
+export function postDevProvider(server, fields, { origin = new URL(server.url).origin } = {}) {
+  return fetch(new URL("/_dev/oauth/authorize", server.url), {
+    method: "POST",
+    headers: origin ? { Origin: origin } : {},
+    body: new URLSearchParams(fields),
+    redirect: "manual",
+  });
+}
+
 // Walks a browser through the local provider page (`--dev-oauth`) from the provider address
 // the client gave; resolves with the address the browser ends at (the app's redirect_to).
 export async function passDevProvider(server, providerUrl, email) {
   const authorize = await fetch(providerUrl, { redirect: "manual" });
   if (authorize.status !== 302) throw new Error(`authorize answered ${authorize.status}: ${await authorize.text()}`);
   const page = authorize.headers.get("location");
-  const html = await (await fetch(page)).text();
-  const state = html.match(/name="state" value="([^"]*)"/)[1].replace(/&amp;/g, "&");
-  const approved = await fetch(new URL("/_dev/oauth/authorize", server.url), {
-    method: "POST",
-    body: new URLSearchParams({ email, state }),
-    redirect: "manual",
-  });
+  const form = await devProviderForm(server, page);
+  const approved = await postDevProvider(server, { email, ...form });
   if (approved.status !== 303) throw new Error(`provider page answered ${approved.status}`);
   const callback = await fetch(approved.headers.get("location"), { redirect: "manual" });
   if (callback.status !== 302) throw new Error(`callback answered ${callback.status}: ${await callback.text()}`);

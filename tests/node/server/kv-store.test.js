@@ -46,6 +46,28 @@ for (const engine of engines) {
       assert.equal(Date.parse(row.data.updated_at), Date.parse(now));
     });
 
+    test("a NUL in a key, a filter or a text value is refused and changes no row", async () => {
+      assert.equal((await write(ada, "sections", ["real"])).error, null);
+      const token = ada.session.access_token;
+      const cases = [
+        ["POST", "/rest/v1/kv_store?on_conflict=user_id,key", { user_id: ada.user.id, key: "sections\u0000junk", value: [] }],
+        ["POST", "/rest/v1/kv_store", { user_id: ada.user.id, key: "\u0000", value: [] }],
+        ["GET", "/rest/v1/kv_store?key=eq.sections%00junk"],
+        ["GET", "/rest/v1/kv_store?key=in.(a,sections%00)"],
+        ["PATCH", "/rest/v1/kv_store?key=eq.sections", { key: "sections\u0000" }],
+        ["POST", "/rest/v1/shares", { receiver_email: "x@example.com", content_type: "note", content_data: {}, message: "a\u0000b" }],
+      ];
+      for (const [method, path, body] of cases) {
+        const headers = method === "POST" ? { Prefer: "resolution=merge-duplicates" } : {};
+        const res = await raw(server, method, path, { token, headers, body: body && JSON.stringify(body).replace(/\\\\u0000/g, "\\u0000") });
+        assert.equal(res.status, 400, `${method} ${path}`);
+        assert.equal(res.json.code, "22P05", `${method} ${path}`);
+      }
+      assert.deepEqual((await read(ada, "sections")).data.value, ["real"]);
+      const all = await ada.client.from("kv_store").select("key");
+      assert.ok(all.data.every(({ key }) => !key.includes("\u0000")));
+    });
+
     test("a missing row gives no data and no error", async () => {
       const row = await read(ada, "trash");
       assert.equal(row.error, null);

@@ -3,7 +3,16 @@
 import { describe, test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { startServer } from "../../support/server.js";
-import { appClient, engines, passDevProvider, signIn, signInWithGoogle, uniqueEmail } from "./helpers.js";
+import {
+  appClient,
+  devProviderForm,
+  engines,
+  passDevProvider,
+  postDevProvider,
+  signIn,
+  signInWithGoogle,
+  uniqueEmail,
+} from "./helpers.js";
 
 for (const engine of engines) {
   describe(`Google sign-in on ${engine.name}`, () => {
@@ -32,6 +41,24 @@ for (const engine of engines) {
       const byCode = await signIn(server, email.toLowerCase());
       assert.equal(byCode.user.id, session.user.id);
       assert.deepEqual(byCode.user.app_metadata.providers, ["google", "email"]);
+    });
+
+    test("the provider page takes its form only from itself, with a token good once", async () => {
+      const page = `${server.url}/_dev/oauth/authorize?state=s1`;
+      const email = uniqueEmail();
+      const cases = [
+        ["a foreign Origin", await devProviderForm(server, page), { origin: "https://evil.example" }, 403],
+        ["no form token", { state: "s1" }, {}, 400],
+        ["a token of another state", { ...(await devProviderForm(server, page)), state: "s2" }, {}, 400],
+      ];
+      for (const [name, form, options, status] of cases) {
+        const res = await postDevProvider(server, { email, ...form }, options);
+        assert.equal(res.status, status, name);
+        assert.equal(res.headers.get("location"), null, name);
+      }
+      const form = await devProviderForm(server, page);
+      assert.equal((await postDevProvider(server, { email, ...form })).status, 303);
+      assert.equal((await postDevProvider(server, { email, ...form })).status, 400, "used twice");
     });
 
     test("PKCE: a code is good once and only with its verifier", async () => {

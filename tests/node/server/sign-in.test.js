@@ -70,30 +70,34 @@ for (const engine of engines) {
       assert.equal(error.code, "otp_disabled");
     });
 
-    test("refresh rotates the token and a reused token ends the session", async () => {
-      const { client, session } = await signIn(server);
+    // Ending the session when a token comes back after the retry window is in the store's unit
+    // tests, which set the clock.
+    test("refresh rotates the token; two refreshes with one token at once get the same session", async () => {
+      const { session } = await signIn(server);
       const first = session.refresh_token;
-      const refreshed = await client.auth.refreshSession();
-      assert.equal(refreshed.error, null);
-      const second = refreshed.data.session.refresh_token;
+      const refresh = (token) =>
+        raw(server, "POST", "/auth/v1/token?grant_type=refresh_token", { body: { refresh_token: token } });
+      const sessionId = (answer) =>
+        JSON.parse(Buffer.from(answer.json.access_token.split(".")[1], "base64url")).session_id;
+      const [one, two] = await Promise.all([refresh(first), refresh(first)]);
+      assert.equal(one.status, 200);
+      assert.equal(two.status, 200);
+      const second = one.json.refresh_token;
       assert.notEqual(second, first);
-      assert.equal(refreshed.data.session.user.id, session.user.id);
+      assert.equal(two.json.refresh_token, second);
+      assert.equal(sessionId(two), sessionId(one));
+      assert.equal(one.json.user.id, session.user.id);
 
-      const replay = await raw(server, "POST", "/auth/v1/token?grant_type=refresh_token", {
-        body: { refresh_token: first },
-      });
-      assert.equal(replay.status, 400);
-      assert.equal(replay.json.error_code, "refresh_token_already_used");
-      // The whole session is gone: the current token no longer refreshes either.
-      const after = await raw(server, "POST", "/auth/v1/token?grant_type=refresh_token", {
-        body: { refresh_token: second },
-      });
-      assert.equal(after.status, 400);
-      const user = await raw(server, "GET", "/auth/v1/user", {
-        token: refreshed.data.session.access_token,
-      });
-      assert.equal(user.status, 403);
-      assert.equal(user.json.error_code, "session_not_found");
+      const third = await refresh(second);
+      assert.equal(third.status, 200);
+      // The first token's new token was exchanged in turn: a late retry is refused, and the
+      // session stays.
+      const late = await refresh(first);
+      assert.equal(late.status, 400);
+      assert.equal(late.json.error_code, "refresh_token_already_used");
+      assert.equal((await refresh(third.json.refresh_token)).status, 200);
+      const user = await raw(server, "GET", "/auth/v1/user", { token: third.json.access_token });
+      assert.equal(user.status, 200);
     });
 
     test("sign-out with local scope ends only that session", async () => {

@@ -1,0 +1,47 @@
+// The served application tree: which file a request path names, and its compressed form for
+// clients that take gzip.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velora {
+
+struct StaticFile {
+  std::filesystem::path path;
+  std::string_view content_type;
+  // The whole file gzip-compressed, when the client takes gzip and the type gains from it.
+  std::shared_ptr<const std::string> gzipped;
+};
+
+class StaticFiles {
+ public:
+  explicit StaticFiles(std::filesystem::path root) : root_(std::move(root)) {}
+
+  // The file a decoded request path names ("/" and "/dir/" name index.html); none for paths
+  // outside the tree or naming no regular file.
+  std::optional<StaticFile> find(std::string_view decoded_path, std::string_view accept_encoding);
+
+ private:
+  std::shared_ptr<const std::string> gzipped(const std::filesystem::path& file);
+
+  struct Compressed {
+    std::filesystem::file_time_type written;
+    std::uintmax_t size;
+    std::shared_ptr<const std::string> data;
+  };
+  std::filesystem::path root_;
+  std::mutex mutex_;
+  std::map<std::filesystem::path, Compressed> cache_;
+  size_t cached_bytes_ = 0;
+};
+
+// Whether an Accept-Encoding value takes gzip (named with a weight above zero).
+bool accepts_gzip(std::string_view accept_encoding);
+
+}  // namespace velora
