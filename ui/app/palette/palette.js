@@ -75,7 +75,7 @@ export function* preparePalette() {
 // Opened before the entries were prepared (right after a new list arrived), the palette takes what
 // it can collect in a short budget, shows, and fills the rest while open, a few milliseconds at a
 // time, redrawn as the entries come in.
-const OPENING_BUDGET_MS = 25;
+const OPENING_BUDGET_MS = 8;
 const FILL_REDRAW_MS = 100;
 let filling = null;
 const fill = idleWork(() => filling(), { idle: (run) => setTimeout(run, 0) });
