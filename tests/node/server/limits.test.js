@@ -6,7 +6,7 @@ import http from "node:http";
 import net from "node:net";
 import { readFileSync } from "node:fs";
 import { startServer } from "../../support/server.js";
-import { signIn } from "./helpers.js";
+import { raw, signIn } from "./helpers.js";
 
 // Deadlines short enough for the test; the defaults are in server/README.md.
 const deadlineMs = 1500;
@@ -83,7 +83,9 @@ function hold(localAddress) {
 
 async function normalRequestMs() {
   const started = Date.now();
-  const res = await fetch(`${server.url}/rest/v1/kv_store`, { headers: { apikey: server.publishableKey } });
+  const res = await fetch(`${server.url}/rest/v1/kv_store`, {
+    headers: { apikey: server.publishableKey },
+  });
   await res.arrayBuffer();
   assert.equal(res.status, 401);
   return Date.now() - started;
@@ -121,11 +123,31 @@ test("hostile requests are refused or cut off within their limits", async () => 
       head: post("Content-Type: application/json\r\nContent-Length: 100\r\n\r\n[{}"),
       closed: true,
     },
-    { name: "an absolute path after the root", head: "GET //etc/passwd HTTP/1.1\r\nHost: x\r\n\r\n", expect: /^HTTP\/1\.1 404 / },
-    { name: "a path out of the tree", head: "GET /%2e%2e/%2e%2e/etc/passwd HTTP/1.1\r\nHost: x\r\n\r\n", expect: /^HTTP\/1\.1 404 / },
-    { name: "NUL in a static path", head: "GET /index.html%00.txt HTTP/1.1\r\nHost: x\r\n\r\n", expect: /^HTTP\/1\.1 400 / },
-    { name: "a control character in a path", head: "GET /index%0a.html HTTP/1.1\r\nHost: x\r\n\r\n", expect: /^HTTP\/1\.1 400 / },
-    { name: "not HTTP", head: "\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\r\n\r\n", expect: /^HTTP\/1\.1 400 / },
+    {
+      name: "an absolute path after the root",
+      head: "GET //etc/passwd HTTP/1.1\r\nHost: x\r\n\r\n",
+      expect: /^HTTP\/1\.1 404 /,
+    },
+    {
+      name: "a path out of the tree",
+      head: "GET /%2e%2e/%2e%2e/etc/passwd HTTP/1.1\r\nHost: x\r\n\r\n",
+      expect: /^HTTP\/1\.1 404 /,
+    },
+    {
+      name: "NUL in a static path",
+      head: "GET /index.html%00.txt HTTP/1.1\r\nHost: x\r\n\r\n",
+      expect: /^HTTP\/1\.1 400 /,
+    },
+    {
+      name: "a control character in a path",
+      head: "GET /index%0a.html HTTP/1.1\r\nHost: x\r\n\r\n",
+      expect: /^HTTP\/1\.1 400 /,
+    },
+    {
+      name: "not HTTP",
+      head: "\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\r\n\r\n",
+      expect: /^HTTP\/1\.1 400 /,
+    },
   ];
   for (const probe of probes) {
     const { reply, closed, ms } = await exchange(probe.head, probe.feed);
@@ -158,7 +180,9 @@ test("a kept-alive connection closes after the idle timeout", async () => {
 test("one address holds at most its share of connections; the next is answered 429", async () => {
   const held = await Promise.all(Array.from({ length: perAddress }, () => hold("127.0.0.7")));
   try {
-    const { reply } = await exchange("GET / HTTP/1.1\r\nHost: x\r\n\r\n", undefined, { localAddress: "127.0.0.7" });
+    const { reply } = await exchange("GET / HTTP/1.1\r\nHost: x\r\n\r\n", undefined, {
+      localAddress: "127.0.0.7",
+    });
     assert.match(reply, /^HTTP\/1\.1 429 /);
     assert.ok((await normalRequestMs()) < answerBoundMs);
   } finally {
@@ -173,7 +197,9 @@ test("500 idle and 130 slow connections leave a normal request answered and memo
   for (let i = 0; i < 130; i++) {
     const localAddress = `127.0.2.${1 + (i % 2)}`;
     slowDone.push(
-      exchange("GET / HTTP/1.1\r\n", async (s) => (s.write("X"), await sleep(1000), true), { localAddress }),
+      exchange("GET / HTTP/1.1\r\n", async (s) => (s.write("X"), await sleep(1000), true), {
+        localAddress,
+      }),
     );
   }
   const sockets = await Promise.all(idle);
@@ -197,24 +223,19 @@ test("500 idle and 130 slow connections leave a normal request answered and memo
 test("a bulk body costs memory in proportion to its size; more rows than allowed get 413", async () => {
   const { user, session } = await signIn(server);
   const post = (body) =>
-    fetch(`${server.url}/rest/v1/kv_store`, {
-      method: "POST",
-      headers: {
-        apikey: server.publishableKey,
-        Authorization: `Bearer ${session.access_token}`,
-        "Content-Type": "application/json",
-      },
-      body,
-    });
+    raw(server, "POST", "/rest/v1/kv_store", { token: session.access_token, body });
   const empties = "[" + "{},".repeat((16 << 20) / 3 - 1) + "{}]";
   const flood = await post(empties);
   assert.equal(flood.status, 413);
-  const error = await flood.json();
+  const error = flood.json;
   assert.equal(error.code, "PGRST413");
   assert.match(error.details, /At most 1000 rows/);
   assert.ok(rssBytes() < rssBoundBytes, `${rssBytes()} bytes`);
 
-  const rows = (n) => JSON.stringify(Array.from({ length: n }, (_, i) => ({ user_id: user.id, key: `k${i}`, value: i })));
+  const rows = (n) =>
+    JSON.stringify(
+      Array.from({ length: n }, (_, i) => ({ user_id: user.id, key: `k${i}`, value: i })),
+    );
   assert.equal((await post(rows(1001))).status, 413);
   assert.equal((await post(rows(1000))).status, 201);
 });
@@ -228,7 +249,11 @@ test("sign-in mails per client address are limited; a header cannot name another
         {
           method: "POST",
           localAddress: "127.0.0.5",
-          headers: { apikey: server.publishableKey, "Content-Type": "application/json", ...headers },
+          headers: {
+            apikey: server.publishableKey,
+            "Content-Type": "application/json",
+            ...headers,
+          },
         },
         (res) => {
           let text = "";
@@ -258,20 +283,17 @@ test("sign-in mails per client address are limited; a header cannot name another
 test("shares to one receiver are limited while they wait", async () => {
   const { session } = await signIn(server);
   const share = (n) =>
-    fetch(`${server.url}/rest/v1/shares`, {
-      method: "POST",
-      headers: {
-        apikey: server.publishableKey,
-        Authorization: `Bearer ${session.access_token}`,
-        "Content-Type": "application/json",
-      },
-      body: JSON.stringify(
-        Array.from({ length: n }, () => ({ receiver_email: "inbox@example.com", content_type: "note", content_data: {} })),
-      ),
+    raw(server, "POST", "/rest/v1/shares", {
+      token: session.access_token,
+      body: Array.from({ length: n }, () => ({
+        receiver_email: "inbox@example.com",
+        content_type: "note",
+        content_data: {},
+      })),
     });
   const flood = await share(51);
   assert.equal(flood.status, 429);
-  assert.equal((await flood.json()).code, "54000");
+  assert.equal(flood.json.code, "54000");
   assert.equal((await share(50)).status, 201);
   assert.equal((await share(1)).status, 429);
 });
