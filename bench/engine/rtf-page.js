@@ -68,7 +68,7 @@ export async function measure({ sttBase, benchBase, modelBase, audioUrl, threads
       chunks: results[1].chunks,
       rtfFirst: results[0].ms / 1000 / seconds,
       rtfWarm: results[1].ms / 1000 / seconds,
-      share: { total: result.total, inOrt: result.inOrt, runs: result.runs },
+      share: { total: result.total, inOrt: result.inOrt, runs: result.runs, ms: result.ms },
       outsideShare: (result.total - result.inOrt) / result.total,
     });
   }

@@ -178,7 +178,7 @@ function report(where, figures) {
       `  ${run.threads} thread(s): RTF ${run.rtfFirst.toFixed(3)} first, ${run.rtfWarm.toFixed(3)} warm ` +
         `(${run.firstMs} / ${run.warmMs} ms, ${run.chunks} pieces, init ${run.initMs} ms); ` +
         `outside ONNX Runtime ${(100 * run.outsideShare).toFixed(1)}% ` +
-        `of ${run.share.total.toFixed(0)} ms, session runs ${JSON.stringify(run.share.runs)}`,
+        `of ${run.share.total.toFixed(0)} ms, session runs ${JSON.stringify(run.share.runs)}, ms ${JSON.stringify(run.share.ms)}`,
     );
   }
 }

@@ -10,7 +10,7 @@ export async function createTimedEngine(stt, files, threads) {
   const { ort, loadVesmoCore, loadModelTables, Engine } = stt;
   ort.env.wasm.numThreads = threads;
   ort.env.logLevel = "error";
-  const timing = { ort: 0, runs: {} };
+  const timing = { ort: 0, runs: {}, ms: {} };
   const sessions = {};
   for (const name of GRAPHS) {
     const session = await ort.InferenceSession.create(files[name], {
@@ -23,8 +23,10 @@ export async function createTimedEngine(stt, files, threads) {
         try {
           return await session.run(feeds);
         } finally {
-          timing.ort += performance.now() - start;
+          const spent = performance.now() - start;
+          timing.ort += spent;
           timing.runs[name] = (timing.runs[name] ?? 0) + 1;
+          timing.ms[name] = (timing.ms[name] ?? 0) + spent;
         }
       },
     };
@@ -53,13 +55,16 @@ export async function createTimedEngine(stt, files, threads) {
     },
   });
 
-  /** One timed transcription: total and in-runtime milliseconds, and the runs of each graph. */
+  /** One timed transcription: total and in-runtime milliseconds, and the runs and milliseconds of
+   * each graph. */
   async function transcribe(audio, options = { lang: "tr", beam: 5 }) {
     timing.ort = 0;
     timing.runs = {};
+    timing.ms = {};
     const start = performance.now();
     await engine.transcribe(audio, options);
-    return { total: performance.now() - start, inOrt: timing.ort, runs: { ...timing.runs } };
+    const ms = Object.fromEntries(Object.entries(timing.ms).map(([k, v]) => [k, Math.round(v)]));
+    return { total: performance.now() - start, inOrt: timing.ort, runs: { ...timing.runs }, ms };
   }
 
   return { transcribe };

@@ -46,11 +46,11 @@ await engine.transcribe(audio); // warm-up
 const results = [];
 for (let run = 0; run < 3; run++) results.push(await engine.transcribe(audio));
 results.sort((a, b) => a.total - b.total);
-const { total, inOrt, runs } = results[1];
+const { total, inOrt, runs, ms } = results[1];
 const outside = total - inOrt;
 console.log(
   `30 s transcription (${path.relative(root, modelDir)}, beam 5, 1 thread): ` +
     `${total.toFixed(0)} ms total, ${inOrt.toFixed(0)} ms in ONNX Runtime sessions ` +
-    `(${JSON.stringify(runs)}), ${outside.toFixed(0)} ms outside -> ` +
+    `(runs ${JSON.stringify(runs)}, ms ${JSON.stringify(ms)}), ${outside.toFixed(0)} ms outside -> ` +
     `${((100 * outside) / total).toFixed(1)}% outside (goal <= 5%)`,
 );
