@@ -8,13 +8,18 @@
 // For each: wall time, main-thread time (Chromium's task duration) and the longest main-thread
 // task (long-task entries). Goals: backup ≤ 1 s, restore ≤ 2 s wall, no task over 200 ms.
 // Usage: node bench/ui/backup-bench.js [--notes N] [--runs N]
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { startServer } from "../../tests/support/server.js";
 import { launchBrowser } from "../../tests/support/browser.js";
-import { openApp, serveConfig, signInWithCode, waitForStart } from "../../tests/browser/fixture.js";
-import { generateNotebook } from "./notebook.js";
+import {
+  openApp,
+  setDeviceConfig,
+  signInWithCode,
+  waitForStart,
+} from "../../tests/browser/fixture.js";
+import { generateNotebook, saveNotebook } from "./notebook.js";
 
 const args = process.argv.slice(2);
 const option = (name, fallback) => {
@@ -48,17 +53,11 @@ const browser = await launchBrowser();
 try {
   const context = await browser.newContext({ acceptDownloads: true });
   // Polling would read the whole notes value in the middle of a measurement; it is not measured.
-  await serveConfig(context, server, undefined, { pollIntervalMs: 24 * 60 * 60 * 1000 });
-  await context.route(`${server.url}/__bench/notebook.json`, (route) =>
-    route.fulfill({ contentType: "application/json", body: notebookText }),
-  );
+  await setDeviceConfig(context, server, undefined, { pollIntervalMs: 24 * 60 * 60 * 1000 });
   const page = await openApp(context, server);
   page.setDefaultTimeout(WAIT.timeout);
   await signInWithCode(page, server, "yedek-bench@example.com");
-  const upload = await page.evaluate(async () => {
-    const value = await (await fetch("/__bench/notebook.json")).json();
-    return window.api.save("sections", value);
-  });
+  const upload = await saveNotebook(page, notebookText);
   if (!upload.synced) throw new Error(`notebook not uploaded: ${JSON.stringify(upload)}`);
   await page.reload();
   await waitForStart(page);
@@ -134,31 +133,30 @@ try {
   }
 
   // Where a restore's time goes, step by step on the same backup.
-  await context.route(`${server.url}/__bench/backup.json`, (route) =>
-    route.fulfill({ contentType: "application/json", path: file }),
-  );
-  const parts = await page.evaluate(async () => {
-    const { prepareImportedSections } = await import("./app/backup/restore-rules.js");
-    const { normalizeSections, sectionsSignature } = await import("./app/rules/notes-rules.js");
-    const { notesState, persistSections } = await import("./app/state/notes.js");
-    const text = await (await fetch("/__bench/backup.json")).text();
-    const times = {};
-    const time = (name, run) => {
+  const parts = await page.evaluate(
+    async (text) => {
+      const { prepareImportedSections } = await import("./app/backup/restore-rules.js");
+      const { normalizeSections, sectionsSignature } = await import("./app/rules/notes-rules.js");
+      const { notesState, persistSections } = await import("./app/state/notes.js");
+      const times = {};
+      const time = (name, run) => {
+        const t0 = performance.now();
+        const out = run();
+        times[name] = performance.now() - t0;
+        return out;
+      };
+      const data = time("parse", () => JSON.parse(text));
+      const prepared = time("rebuild", () => prepareImportedSections(data.sections));
+      time("normalise", () => normalizeSections(prepared));
+      time("signature", () => sectionsSignature(prepared));
+      notesState.sections = prepared;
       const t0 = performance.now();
-      const out = run();
-      times[name] = performance.now() - t0;
-      return out;
-    };
-    const data = time("parse", () => JSON.parse(text));
-    const prepared = time("rebuild", () => prepareImportedSections(data.sections));
-    time("normalise", () => normalizeSections(prepared));
-    time("signature", () => sectionsSignature(prepared));
-    notesState.sections = prepared;
-    const t0 = performance.now();
-    await persistSections();
-    times.persist = performance.now() - t0;
-    return times;
-  });
+      await persistSections();
+      times.persist = performance.now() - t0;
+      return times;
+    },
+    readFileSync(file, "utf8"),
+  );
   console.log(
     `restore parts: parse ${parts.parse.toFixed(0)} ms, rebuild ${parts.rebuild.toFixed(0)} ms, normalise ${parts.normalise.toFixed(0)} ms, signature ${parts.signature.toFixed(0)} ms, persistSections (wall) ${parts.persist.toFixed(0)} ms`,
   );

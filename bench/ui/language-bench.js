@@ -12,7 +12,7 @@ import { availableParallelism, loadavg } from "node:os";
 import { launchBrowser } from "../../tests/support/browser.js";
 import { startServer } from "../../tests/support/server.js";
 import { newDevice, openApp, signInWithCode } from "../../tests/browser/fixture.js";
-import { generateNotebook } from "./notebook.js";
+import { generateNotebook, saveNotebook } from "./notebook.js";
 
 const args = process.argv.slice(2);
 const runs = Number(args[args.indexOf("--runs") + 1]) || 7;
@@ -35,19 +35,15 @@ async function device(env, lang) {
   });
   // A loaded machine is slow to sign in; the figures, not the set-up, are what is timed.
   context.setDefaultTimeout(180000);
-  await context.route(`${env.server.url}/__bench/notebook.json`, (route) =>
-    route.fulfill({ contentType: "application/json", body: notebookText }),
-  );
   const page = await openApp(context, env.server);
   await signInWithCode(page, env.server, `bench-${lang}@example.com`);
-  const saved = await page.evaluate(async () => {
+  await page.evaluate(() => {
     // The guide has been seen: its first opening is not part of a start.
     const uid = window.veloraAuth.getActiveUid();
     localStorage.setItem(`velora_guide_seen_1_0:${uid}`, String(Date.now()));
     window.VeloraGuide?.close();
-    const value = await (await fetch("/__bench/notebook.json")).json();
-    return window.api.save("sections", value);
   });
+  const saved = await saveNotebook(page, notebookText);
   if (!saved.ok && !saved.synced) throw new Error(`notebook not saved: ${JSON.stringify(saved)}`);
   return page;
 }
@@ -105,7 +101,12 @@ async function typing(page) {
   });
   await page.waitForTimeout(300);
   await page.keyboard.type("yeni kelimeler yazılıyor ", { delay: 40 });
-  await page.waitForTimeout(900); // the autosave and the word count settle between rounds
+  // The autosave and the word count settle between rounds, and the edit reaches the backend:
+  // a reload during the upload would time the next start's merge with it, not the start.
+  await page.waitForTimeout(900);
+  await page.waitForFunction(() => window.api.getPendingSyncCount() === 0, null, {
+    timeout: 600000,
+  });
   return page.evaluate(() => {
     document.getElementById("btn-back-from-editor").click();
     return window.__typing;
@@ -129,7 +130,7 @@ try {
     for (const lang of i % 2 ? ["en", "tr"] : ["tr", "en"]) {
       const page = pages[lang];
       figures[lang].start.push(await startOnce(page));
-      figures[lang].open.push(...(await openSections(page, 2)));
+      figures[lang].open.push(...(await openSections(page, 5)));
       figures[lang].typing.push(...(await typing(page)));
       const last = figures[lang];
       console.log(

@@ -165,3 +165,13 @@ export function generateNotebook(options = {}) {
   }
   return { sections };
 }
+
+/**
+ * Saves a notebook's JSON text as the signed-in account's notes in `page`, through the page's own
+ * facade. The text goes in as an argument: answering a request for it from the test side would
+ * make the browser hold every request of the context (the 20 MB uploads among them) for the test
+ * side to look at, which slows the figures and has crashed the page.
+ */
+export function saveNotebook(page, notebookText) {
+  return page.evaluate((text) => window.api.save("sections", JSON.parse(text)), notebookText);
+}

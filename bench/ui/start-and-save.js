@@ -7,8 +7,8 @@
 // Usage: node bench/ui/start-and-save.js [--notes N] [--runs N]
 import { startServer } from "../../tests/support/server.js";
 import { launchBrowser } from "../../tests/support/browser.js";
-import { openApp, serveConfig, signInWithCode } from "../../tests/browser/fixture.js";
-import { generateNotebook } from "./notebook.js";
+import { openApp, setDeviceConfig, signInWithCode } from "../../tests/browser/fixture.js";
+import { generateNotebook, saveNotebook } from "./notebook.js";
 
 const args = process.argv.slice(2);
 const option = (name, fallback) => {
@@ -39,16 +39,10 @@ const server = await startServer();
 const browser = await launchBrowser();
 try {
   const context = await browser.newContext();
-  await serveConfig(context, server);
-  await context.route(`${server.url}/__bench/notebook.json`, (route) =>
-    route.fulfill({ contentType: "application/json", body: notebookText }),
-  );
+  await setDeviceConfig(context, server);
   const page = await openApp(context, server);
   await signInWithCode(page, server, "bench@example.com");
-  const upload = await page.evaluate(async () => {
-    const value = await (await fetch("/__bench/notebook.json")).json();
-    return window.api.save("sections", value);
-  });
+  const upload = await saveNotebook(page, notebookText);
   if (!upload.synced) throw new Error(`notebook not uploaded: ${JSON.stringify(upload)}`);
   const session = await page.evaluate(() => localStorage.getItem("velora_auth_active_token"));
 
@@ -75,7 +69,7 @@ try {
   const first = [];
   for (let i = 0; i < RUNS; i += 1) {
     const device = await browser.newContext();
-    await serveConfig(device, server);
+    await setDeviceConfig(device, server);
     await device.addInitScript((token) => {
       if (!localStorage.getItem("velora_auth_active_token"))
         localStorage.setItem("velora_auth_active_token", token);

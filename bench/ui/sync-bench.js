@@ -12,8 +12,8 @@
 import { availableParallelism, loadavg } from "node:os";
 import { launchBrowser } from "../../tests/support/browser.js";
 import { startServer } from "../../tests/support/server.js";
-import { openApp, serveConfig, signInWithCode } from "../../tests/browser/fixture.js";
-import { generateNotebook } from "./notebook.js";
+import { openApp, setDeviceConfig, signInWithCode } from "../../tests/browser/fixture.js";
+import { generateNotebook, saveNotebook } from "./notebook.js";
 
 const args = process.argv.slice(2);
 const option = (name, fallback) => {
@@ -58,17 +58,11 @@ try {
   const context = await browser.newContext();
   // A busy machine makes the 20 MB notebook slow to load; the figures say how slow.
   context.setDefaultTimeout(180000);
-  await serveConfig(context, server);
-  await context.route(`${server.url}/__bench/notebook.json`, (route) =>
-    route.fulfill({ contentType: "application/json", body: notebookText }),
-  );
+  await setDeviceConfig(context, server);
   const page = await openApp(context, server);
   page.on("crash", () => console.log("the page crashed"));
   await signInWithCode(page, server, "sync-bench@example.com");
-  const upload = await page.evaluate(async () => {
-    const value = await (await fetch("/__bench/notebook.json")).json();
-    return window.api.save("sections", value);
-  });
+  const upload = await saveNotebook(page, notebookText);
   if (!upload.synced) throw new Error(`notebook not uploaded: ${JSON.stringify(upload)}`);
   const session = await page.evaluate(() => localStorage.getItem("velora_auth_active_token"));
   await context.addInitScript(WATCH_ROWS);
@@ -80,7 +74,7 @@ try {
   async function newDevice() {
     const device = await browser.newContext();
     device.setDefaultTimeout(180000);
-    await serveConfig(device, server);
+    await setDeviceConfig(device, server);
     await device.addInitScript((token) => {
       if (!localStorage.getItem("velora_auth_active_token"))
         localStorage.setItem("velora_auth_active_token", token);

@@ -29,16 +29,20 @@ export function useServerAndBrowser({ server = {}, browser = {}, setUp } = {}) {
   return env;
 }
 
-export async function serveConfig(context, server, key = server.publishableKey, extra = {}) {
+/**
+ * Gives every page of `context` its own VELORA_CONFIG. The embedded `config.js` still loads and
+ * its assignment is ignored: answering the file from the test side instead would make the browser
+ * hold every request of the context for the test side, uploads of the whole notes among them.
+ */
+export async function setDeviceConfig(context, server, key = server.publishableKey, extra = {}) {
   const config = { supabaseUrl: server.url, supabaseKey: key, oauthRedirect: "", ...extra };
-  const body = `window.VELORA_CONFIG = ${JSON.stringify(config)};`;
-  await context.route(`${server.url}/config.js`, (route) =>
-    route.fulfill({ contentType: "text/javascript", body }),
-  );
+  await context.addInitScript((value) => {
+    Object.defineProperty(window, "VELORA_CONFIG", { get: () => value, set: () => {} });
+  }, config);
 }
 
 /**
- * A device of the test server: a fresh browser context answering `config.js`. `config` adds fields
+ * A device of the test server: a fresh browser context with its own VELORA_CONFIG. `config` adds fields
  * to VELORA_CONFIG (a short `pollIntervalMs`, for instance); `firstRunGuide` lets the guide open
  * by itself at an account's first start; `options` go to the context.
  */
@@ -55,7 +59,7 @@ export async function newDevice(env, { config = {}, firstRunGuide = false, ...op
         return String(key).startsWith(marker) ? "seen" : read.call(this, key);
       };
     }, "velora_guide_seen_");
-  await serveConfig(context, env.server, undefined, config);
+  await setDeviceConfig(context, env.server, undefined, config);
   return context;
 }
 
