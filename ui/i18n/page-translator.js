@@ -64,6 +64,10 @@ export const USER_CONTENT = [
   '[contenteditable="true"]',
 ].join(",");
 
+/** Regions a view draws in the interface language itself (the long lists of notes): the translator
+ * passes over them whole. */
+export const DRAWN_ATTRIBUTE = "data-i18n-drawn";
+
 // `data-placeholder` is the empty editor's hint, shown through the style sheet.
 export const TRANSLATED_ATTRIBUTES = [
   "title",
@@ -101,7 +105,7 @@ export function createPageTranslator({ translate, translateAttribute }) {
       if (!textOff) translateTextNode(node);
       return;
     }
-    if (node.nodeType !== 1) return;
+    if (node.nodeType !== 1 || node.hasAttribute(DRAWN_ATTRIBUTE)) return;
     if (!attributesOff) translateAttributes(node);
     const childTextOff = textOff || UNTOUCHED_TAGS.has(node.tagName) || node.matches(TEXT_SKIP);
     const childAttributesOff = attributesOff || node.matches(USER_CONTENT);
@@ -114,23 +118,32 @@ export function createPageTranslator({ translate, translateAttribute }) {
   /** What applies at `node` from its ancestors. */
   function inherited(node) {
     const parent = node.parentElement;
-    if (!parent) return { textOff: true, attributesOff: true };
+    if (!parent || parent.closest(`[${DRAWN_ATTRIBUTE}]`))
+      return { textOff: true, attributesOff: true };
     return {
       textOff: UNTOUCHED_TAGS.has(parent.tagName) || parent.closest(TEXT_SKIP) !== null,
       attributesOff: parent.closest(USER_CONTENT) !== null,
     };
   }
 
-  function translateTree(node) {
-    const { textOff, attributesOff } = inherited(node);
-    walk(node, textOff, attributesOff);
+  function translateTree(node, fromParent = inherited(node)) {
+    walk(node, fromParent.textOff, fromParent.attributesOff);
   }
 
   function handle(records) {
+    // A list drawn in parts adds many entries to one parent: what they inherit is looked up once.
+    const byParent = new Map();
+    const inheritedOf = (node) => {
+      const parent = node.parentElement;
+      let found = byParent.get(parent);
+      if (!found) byParent.set(parent, (found = inherited(node)));
+      return found;
+    };
     for (const record of records) {
       const target = record.target;
       if (record.type === "childList") {
-        for (const added of record.addedNodes) if (added.isConnected) translateTree(added);
+        for (const added of record.addedNodes)
+          if (added.isConnected) translateTree(added, inheritedOf(added));
       } else if (record.type === "characterData") {
         if (target.isConnected && !inherited(target).textOff) translateTextNode(target);
       } else if (record.type === "attributes") {

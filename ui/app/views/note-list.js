@@ -5,9 +5,13 @@
 import { noteCount, UNTITLED } from "../rules/notes-rules.js";
 import { filterNotes, formatCount, notePreview, noteWordCount } from "../content/note-text.js";
 import { escapeHtml } from "../rules/text.js";
+import { t } from "../widgets/interface-text.js";
 
-const DELETE_BUTTON =
-  '<button class="note-delete" type="button" title="Sil" aria-label="Sil">×</button>';
+// Rows and cards are drawn in the interface language, and their lists are marked for the page
+// translator to pass over: a thousand entries would otherwise each be walked as they arrive.
+let deleteButton = null;
+const deleteButtonHtml = () =>
+  (deleteButton ??= `<button class="note-delete" type="button" title="${t("Sil")}" aria-label="${t("Sil")}">×</button>`);
 
 const emptyMessage = (lead, label) =>
   `<div class="empty-message">${escapeHtml(lead)} <strong>"${escapeHtml(label)}"</strong> butonuna tıklayarak başlayın.</div>`;
@@ -36,7 +40,7 @@ function rowHtml(item, index) {
     `<div class="note-row${marks}" role="button" tabindex="0" data-id="${escapeHtml(item.id)}" data-index="${index}">${check}` +
     `<span class="note-row-title">${escapeHtml(item.title || UNTITLED)}</span>` +
     (preview ? `<span class="note-row-preview">${escapeHtml(preview)}</span>` : "") +
-    `${DELETE_BUTTON}</div>`
+    `${deleteButtonHtml()}</div>`
   );
 }
 
@@ -45,8 +49,8 @@ function cardHtml(item, index) {
   return (
     `<div class="note-card${marks}" role="button" tabindex="0" data-id="${escapeHtml(item.id)}" data-index="${index}">${check}` +
     `<div class="note-card-title">${escapeHtml(item.title || UNTITLED)}</div>` +
-    `<div class="note-card-meta">${formatCount(noteWordCount(item))} kelime</div>` +
-    `${DELETE_BUTTON}</div>`
+    `<div class="note-card-meta">${t(`${formatCount(noteWordCount(item))} kelime`)}</div>` +
+    `${deleteButtonHtml()}</div>`
   );
 }
 
@@ -83,10 +87,10 @@ export function groupCardsHtml(groups) {
     (g) =>
       `<div class="group-card" role="button" tabindex="0" data-id="${escapeHtml(g.id)}">` +
       `<div class="group-card-title">${escapeHtml(g.name)}</div>` +
-      `<div class="group-card-meta">${formatCount(g.items?.length ?? 0)} öğe</div>` +
-      `${DELETE_BUTTON}</div>`,
+      `<div class="group-card-meta">${t(`${formatCount(g.items?.length ?? 0)} öğe`)}</div>` +
+      `${deleteButtonHtml()}</div>`,
   );
-  return `<div class="note-grid">${cards.join("")}</div>`;
+  return `<div class="note-grid" data-i18n-drawn>${cards.join("")}</div>`;
 }
 
 /** The header line under a section's name. */

@@ -29,7 +29,8 @@ export function drawNotes(container, markup) {
     container.innerHTML = markup.message;
     return;
   }
-  container.innerHTML = `<div class="${markup.listClass}">${markup.markupOf(0, FIRST_ENTRIES)}</div>`;
+  // Rows and cards come in the interface language (note-list.js): the page translator skips them.
+  container.innerHTML = `<div class="${markup.listClass}" data-i18n-drawn>${markup.markupOf(0, FIRST_ENTRIES)}</div>`;
   const list = container.firstElementChild;
   let next = FIRST_ENTRIES;
   const appendPart = () => {
