@@ -163,8 +163,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // On a request thread.
   void handle(const HttpRequest& request) {
     if (context_.files && (request.method == "GET" || request.method == "HEAD")) {
-      if (auto file = context_.files->find(request.path, request.header("Accept-Encoding")))
+      if (auto file = context_.files->find(request.path, request.header("Accept-Encoding"))) {
+        if (names_etag(request.header("If-None-Match"), file->etag))
+          return send_not_modified(*file);
         if (send_file(*file)) return;
+      }
     }
     Reply reply;
     try {
@@ -202,6 +205,16 @@ class Connection : public std::enable_shared_from_this<Connection> {
     res.set("X-Content-Type-Options", "nosniff");
     res.set("Referrer-Policy", "no-referrer");
     res.set(http::field::vary, "Accept-Encoding");
+    // Kept by the browser but asked again each time, so a new build is never missed.
+    res.set(http::field::cache_control, "no-cache");
+    res.set(http::field::etag, file.etag);
+  }
+
+  void send_not_modified(const StaticFile& file) {
+    auto res = std::make_shared<StringResponse>();
+    add_file_headers(*res, file);
+    res->result(http::status::not_modified);
+    asio::post(stream_.get_executor(), [self = shared_from_this(), res] { self->send(res); });
   }
 
   // False when the file cannot be opened after all; the router answers then.

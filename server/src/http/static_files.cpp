@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -54,6 +55,17 @@ bool accepts_gzip(std::string_view accept_encoding) {
   return false;
 }
 
+bool names_etag(std::string_view if_none_match, std::string_view etag) {
+  const auto opaque = [](std::string_view tag) {
+    tag = trim_ascii(tag);
+    return tag.starts_with("W/") ? tag.substr(2) : tag;
+  };
+  for (std::string_view tag : split(if_none_match, ',')) {
+    if (trim_ascii(tag) == "*" || opaque(tag) == opaque(etag)) return true;
+  }
+  return false;
+}
+
 std::optional<StaticFile> StaticFiles::find(std::string_view decoded_path,
                                             std::string_view accept_encoding) {
   if (!decoded_path.starts_with("/")) return std::nullopt;
@@ -67,7 +79,13 @@ std::optional<StaticFile> StaticFiles::find(std::string_view decoded_path,
   }
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
-  StaticFile found{file, content_type_for(file.filename().string()), nullptr};
+  const auto size = std::filesystem::file_size(file, ec);
+  const auto written = std::filesystem::last_write_time(file, ec);
+  if (ec) return std::nullopt;
+  char tag[64];
+  std::snprintf(tag, sizeof tag, "W/\"%jx-%jx\"", static_cast<std::uintmax_t>(size),
+                static_cast<std::uintmax_t>(written.time_since_epoch().count()));
+  StaticFile found{file, content_type_for(file.filename().string()), tag, nullptr};
   if (compressible(found.content_type) && accepts_gzip(accept_encoding))
     found.gzipped = gzipped(file);
   return found;

@@ -1,5 +1,5 @@
-// The served application tree: which file a request path names, and its compressed form for
-// clients that take gzip.
+// The served application tree: which file a request path names, its validator, and its compressed
+// form for clients that take gzip.
 #pragma once
 
 #include <filesystem>
@@ -15,6 +15,9 @@ namespace velora {
 struct StaticFile {
   std::filesystem::path path;
   std::string_view content_type;
+  // A weak entity tag from the file's size and last write: a browser that holds the same version
+  // is answered 304 without the body (and keeps its compiled scripts).
+  std::string etag;
   // The whole file gzip-compressed, when the client takes gzip and the type gains from it.
   std::shared_ptr<const std::string> gzipped;
 };
@@ -43,5 +46,8 @@ class StaticFiles {
 
 // Whether an Accept-Encoding value takes gzip (named with a weight above zero).
 bool accepts_gzip(std::string_view accept_encoding);
+
+// Whether an If-None-Match value names `etag` (weak comparison, "*" names any).
+bool names_etag(std::string_view if_none_match, std::string_view etag);
 
 }  // namespace velora

@@ -114,6 +114,23 @@ test("the served application carries its security policy; the outbox page shows 
       assert.equal(answer.statusCode, 200, offered);
       assert.equal(answer.headers["content-encoding"], coding, offered);
     }
+    // Files carry a validator: the same version is answered 304 without a body, a changed or
+    // unknown one gets the file.
+    const first = await rawGet(`${server.url}/main.js`, { "Accept-Encoding": "gzip" });
+    const etag = first.headers.etag;
+    assert.match(etag, /^W\/"[0-9a-f]+-[0-9a-f]+"$/);
+    assert.equal(first.headers["cache-control"], "no-cache");
+    for (const [sent, status] of [
+      [etag, 304],
+      [etag.slice(2), 304],
+      [`W/"0-0", ${etag}`, 304],
+      ["*", 304],
+      ['W/"0-0"', 200],
+    ]) {
+      const answer = await rawGet(`${server.url}/main.js`, { "If-None-Match": sent });
+      assert.equal(answer.statusCode, status, sent);
+      assert.equal(answer.body.length > 0, status === 200, sent);
+    }
 
     const email = uniqueEmail();
     const since = Date.now();
