@@ -57,8 +57,8 @@ function cardHtml(item, index) {
 /**
  * The notes of a flat section or a group, filtered by the search text, as rows ("list" and any
  * other type) or cards ("grid"): either `{ message }` (no notes, or none found; `emptyLead` opens
- * the first) or `{ listClass, count, markupOf(from, to) }` giving the entries from `from` up to
- * `to` so that a long list can be drawn a part at a time.
+ * the first) or `{ listClass, translated, count, markupOf(from, to) }` giving the entries from
+ * `from` up to `to` so that a long list can be drawn a part at a time.
  */
 export function notesMarkup(items, type, query, emptyLead) {
   if (items.length === 0) return { message: emptyMessage(emptyLead, "+ Yeni Öğe") };
@@ -69,6 +69,7 @@ export function notesMarkup(items, type, query, emptyLead) {
   const draw = grid ? cardHtml : rowHtml;
   return {
     listClass: grid ? "note-grid" : "note-rows",
+    translated: true,
     count: shown.length,
     markupOf: (from, to) => {
       let out = "";

@@ -21,7 +21,10 @@ export function clearSearch() {
   }
 }
 
-/** Draws `markup` (from note-list.js) into the container, the first part at once. */
+/**
+ * Draws `markup` (from note-list.js) into the container, the first part at once. `translated`:
+ * its entries come in the interface language.
+ */
 export function drawNotes(container, markup) {
   const drawing = {};
   drawings.set(container, drawing);
@@ -29,8 +32,9 @@ export function drawNotes(container, markup) {
     container.innerHTML = markup.message;
     return;
   }
-  // Rows and cards come in the interface language (note-list.js): the page translator skips them.
-  container.innerHTML = `<div class="${markup.listClass}" data-i18n-drawn>${markup.markupOf(0, FIRST_ENTRIES)}</div>`;
+  // Entries drawn in the interface language already are passed over by the page translator.
+  const drawn = markup.translated ? " data-i18n-drawn" : "";
+  container.innerHTML = `<div class="${markup.listClass}"${drawn}>${markup.markupOf(0, FIRST_ENTRIES)}</div>`;
   const list = container.firstElementChild;
   let next = FIRST_ENTRIES;
   const appendPart = () => {
