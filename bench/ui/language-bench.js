@@ -3,9 +3,11 @@
 // (ten sections of 1,000 notes): the translator must not cost the workspace its speed. Timed in
 // Chromium, the two languages taking turns so that the machine's load falls on both alike:
 //   start:   page start → first section drawn (`velora:ready`), device copy present;
-//   open:    opening a 1,000-note section (rows and cards in turn), with the page's own follow-up
-//            work of that task (the translator's watcher runs then) and layout, until the frame;
-//   typing:  in a note, from the key event to the end of the next frame, one key every 40 ms.
+//   open:    opening a 1,000-note section (rows and cards in turn, the two pages taking turns),
+//            with the page's own follow-up work of that task (the translator's watcher runs then)
+//            and layout, until the frame;
+//   typing:  in a note, from the key event to the end of the next frame, one key every 40 ms, the
+//            two pages taking turns word by word.
 // Goal: each English median within 1.15× of the Turkish one.
 // Needs `make build`. Run: node bench/ui/language-bench.js [--runs N]
 import { availableParallelism, loadavg } from "node:os";
@@ -56,27 +58,23 @@ async function startOnce(page) {
   return page.evaluate(() => performance.getEntriesByName("velora:ready")[0].startTime);
 }
 
-function openSections(page, n) {
-  return page.evaluate(async (count) => {
+/** Opens one section and gives the time to the end of its layout. */
+function openOnce(page, id) {
+  return page.evaluate(async (sectionId) => {
     const { openSection } = await import("/app/views/navigation.js");
-    const out = [];
-    for (let i = 0; i < count; i += 1) {
-      for (const id of ["s_bench_000", "s_bench_001"]) {
-        await new Promise((r) => setTimeout(r, 30));
-        const t0 = performance.now();
-        openSection(id);
-        // The watcher's records are delivered as a microtask of this same task.
-        await Promise.resolve();
-        document.body.getBoundingClientRect();
-        out.push(performance.now() - t0);
-      }
-    }
-    return out;
-  }, n);
+    await new Promise((r) => setTimeout(r, 30));
+    const t0 = performance.now();
+    openSection(sectionId);
+    // The watcher's records are delivered as a microtask of this same task.
+    await Promise.resolve();
+    document.body.getBoundingClientRect();
+    return performance.now() - t0;
+  }, id);
 }
 
-async function typing(page) {
-  await page.evaluate(async () => {
+/** Opens a note in the editor, caret at its end, and times every key from then on. */
+function startTyping(page) {
+  return page.evaluate(async () => {
     const { openSection } = await import("/app/views/navigation.js");
     const { openItemEditor } = await import("/app/editor/editor.js");
     const { notesState } = await import("/app/state/notes.js");
@@ -99,10 +97,11 @@ async function typing(page) {
       });
     });
   });
-  await page.waitForTimeout(300);
-  await page.keyboard.type("yeni kelimeler yazılıyor ", { delay: 40 });
-  // The autosave and the word count settle between rounds, and the edit reaches the backend:
-  // a reload during the upload would time the next start's merge with it, not the start.
+}
+
+/** The key times, once the autosave has settled and the edit has reached the backend. */
+async function endTyping(page) {
+  // A reload during the upload would time the next start's merge with it, not the start.
   await page.waitForTimeout(900);
   await page.waitForFunction(() => window.api.getPendingSyncCount() === 0, null, {
     timeout: 600000,
@@ -130,8 +129,25 @@ try {
     for (const lang of i % 2 ? ["en", "tr"] : ["tr", "en"]) {
       const page = pages[lang];
       figures[lang].start.push(await startOnce(page));
-      figures[lang].open.push(...(await openSections(page, 5)));
-      figures[lang].typing.push(...(await typing(page)));
+    }
+    // Typing, the two pages taking turns word by word.
+    for (const lang of ["tr", "en"]) await startTyping(pages[lang]);
+    const words = ["yeni ", "kelimeler ", "yazılıyor ", "burada "];
+    for (let k = 0; k < 8; k += 1) {
+      for (const lang of Math.floor(k / 2) % 2 ? ["en", "tr"] : ["tr", "en"]) {
+        await pages[lang].keyboard.type(words[k % words.length], { delay: 40 });
+        await pages[lang].waitForTimeout(150);
+      }
+    }
+    for (const lang of ["tr", "en"]) figures[lang].typing.push(...(await endTyping(pages[lang])));
+    // The two pages open their sections in turn, so that what else the machine does falls on both;
+    // which page goes first changes every second opening, so that it does not follow the section.
+    for (let k = 0; k < 12; k += 1) {
+      for (const lang of Math.floor(k / 2) % 2 ? ["en", "tr"] : ["tr", "en"]) {
+        figures[lang].open.push(await openOnce(pages[lang], k % 2 ? "s_bench_001" : "s_bench_000"));
+      }
+    }
+    for (const lang of ["tr", "en"]) {
       const last = figures[lang];
       console.log(
         `run ${i + 1} ${lang}: start ${last.start.at(-1).toFixed(0)} ms, open median ${median(last.open).toFixed(1)} ms, typing median ${median(last.typing).toFixed(1)} ms`,

@@ -125,6 +125,13 @@ try {
   await page.waitForSelector("#item-editor-view:not([hidden])");
   await page.click("#editor-content");
   await page.keyboard.press("End");
+  // Tasks over 50 ms as the page itself sees them, beside the trace's full list.
+  await page.evaluate(() => {
+    window.__longTasks = [];
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) window.__longTasks.push(entry.duration);
+    }).observe({ type: "longtask" });
+  });
   await browser.startTracing(page, { categories: ["devtools.timeline", "toplevel"] });
   for (let burst = 0; burst < 6; burst += 1) {
     await page.keyboard.type(" yeni kelimeler", { delay: 40 });
@@ -153,7 +160,12 @@ try {
     (ofPage.length > 0 ? ofPage : rendererMains).map((e) => `${e.pid}:${e.tid}`),
   );
   const tasks = trace.traceEvents
-    .filter((e) => e.name === "RunTask" && e.ph === "X" && mainThreads.has(`${e.pid}:${e.tid}`))
+    .filter(
+      (e) =>
+        (e.name === "RunTask" || e.name === "ThreadControllerImpl::RunTask") &&
+        e.ph === "X" &&
+        mainThreads.has(`${e.pid}:${e.tid}`),
+    )
     .map((e) => e.dur / 1000);
   console.log(
     `typing and autosaving: longest main-thread task ${Math.max(...tasks).toFixed(0)} ms (goal ≤ 50 ms); tasks over 50 ms: ${tasks.filter((t) => t > 50).length} of ${tasks.length}; the longest: ${[
@@ -163,6 +175,10 @@ try {
       .slice(0, 5)
       .map((t) => t.toFixed(0))
       .join(", ")} ms`,
+  );
+  const longTasks = await page.evaluate(() => window.__longTasks);
+  console.log(
+    `  long tasks the page saw (over 50 ms): ${longTasks.length}${longTasks.length ? `, the longest ${Math.max(...longTasks).toFixed(0)} ms` : ""}`,
   );
   await page.click("#btn-back-from-editor");
   await page.evaluate(() => window.api.syncNow());

@@ -157,11 +157,13 @@ try {
       closeTrashModal();
       await nextFrame();
 
-      // Selecting all 1,000 notes of a section, once every row is drawn.
-      openSection("s_bench_000");
+      // Selecting all 1,000 notes of a section, once every row is drawn. The section is none of
+      // the two the moves below take notes from and to.
+      openSection("s_bench_001");
       selection.toggleSelectionMode(true);
       const list = document.querySelector("#items-container > div");
-      while (list.childElementCount < 1000) await nextFrame();
+      while (list.childElementCount < findSectionById("s_bench_001").items.length)
+        await nextFrame();
       await nextFrame();
       const tSel = now();
       out.selectAllWork.push(frame(() => selection.selectAllVisible()));

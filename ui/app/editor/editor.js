@@ -15,6 +15,7 @@ import {
   persistSections,
 } from "../state/notes.js";
 import { byId, setShown } from "../widgets/dom.js";
+import { t } from "../widgets/interface-text.js";
 import { openModal } from "../widgets/name-window.js";
 
 export const AUTOSAVE_MS = 700;
@@ -36,8 +37,9 @@ export const hasScheduledSave = () => editor.saveTimer !== null;
 
 function showSaveState(saving) {
   const status = byId("editor-save-status");
-  const text = saving ? "Kaydediliyor..." : "Kaydedildi";
-  // Every key press asks again; touching the header only on a change keeps typing light.
+  // In the interface language already: every key press asks again, and touching the header only
+  // on a change keeps typing light (a text the page translator rewrote would never compare equal).
+  const text = t(saving ? "Kaydediliyor..." : "Kaydedildi");
   if (!status || status.textContent === text) return;
   status.textContent = text;
   status.classList.toggle("saving", saving);
@@ -52,8 +54,8 @@ export function updateEditorStats() {
   const content = area();
   if (!content) return;
   const words = countWordsInHtml(content.innerHTML);
-  byId("editor-word-count").textContent = `${formatCount(words)} kelime`;
-  byId("editor-read-time").textContent = `~${formatCount(readingMinutes(words))} dk okuma`;
+  byId("editor-word-count").textContent = t(`${formatCount(words)} kelime`);
+  byId("editor-read-time").textContent = t(`~${formatCount(readingMinutes(words))} dk okuma`);
 }
 
 const updateStatsSoon = debounce(updateEditorStats, COUNTS_MS);

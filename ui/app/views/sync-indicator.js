@@ -3,6 +3,7 @@
 
 import { byId } from "../widgets/dom.js";
 import { onPersist } from "../state/notes.js";
+import { t } from "../widgets/interface-text.js";
 
 const REFRESH_MS = 5000;
 
@@ -29,7 +30,11 @@ function pendingCount(api) {
 }
 
 export function updateSyncIndicator(win = globalThis.window) {
-  const { text, state } = syncIndicatorState(win.navigator.onLine !== false, pendingCount(win.api));
+  const shown = syncIndicatorState(win.navigator.onLine !== false, pendingCount(win.api));
+  // In the interface language already, so that the page translator has nothing to rewrite after
+  // every save.
+  const text = t(shown.text);
+  const state = shown.state;
   const icon = byId("sidebar-sync-icon");
   const label = byId("sidebar-sync-text");
   const dot = byId("editor-sync-dot");
@@ -43,7 +48,7 @@ export function updateSyncIndicator(win = globalThis.window) {
     dot.className = `sync-dot ${state}`;
     dot.title = text;
   }
-  if (chip) chip.title = `Senkronizasyon: ${text}`;
+  if (chip) chip.title = t(`Senkronizasyon: ${shown.text}`);
 }
 
 export function setupSyncIndicator(win = globalThis.window) {
