@@ -87,15 +87,14 @@ std::optional<StaticFile> StaticFiles::find(std::string_view decoded_path,
                 static_cast<std::uintmax_t>(written.time_since_epoch().count()));
   StaticFile found{file, content_type_for(file.filename().string()), tag, nullptr};
   if (compressible(found.content_type) && accepts_gzip(accept_encoding))
-    found.gzipped = gzipped(file);
+    found.gzipped = gzipped(file, written, size);
   return found;
 }
 
-std::shared_ptr<const std::string> StaticFiles::gzipped(const std::filesystem::path& file) {
-  std::error_code ec;
-  auto written = std::filesystem::last_write_time(file, ec);
-  auto size = std::filesystem::file_size(file, ec);
-  if (ec || size > kLargestCompressed) return nullptr;
+std::shared_ptr<const std::string> StaticFiles::gzipped(const std::filesystem::path& file,
+                                                        std::filesystem::file_time_type written,
+                                                        std::uintmax_t size) {
+  if (size > kLargestCompressed) return nullptr;
   {
     std::lock_guard lock(mutex_);
     auto it = cache_.find(file);

@@ -31,7 +31,10 @@ class StaticFiles {
   std::optional<StaticFile> find(std::string_view decoded_path, std::string_view accept_encoding);
 
  private:
-  std::shared_ptr<const std::string> gzipped(const std::filesystem::path& file);
+  // `written` and `size` as the file was found: they key the cached compressed form.
+  std::shared_ptr<const std::string> gzipped(const std::filesystem::path& file,
+                                             std::filesystem::file_time_type written,
+                                             std::uintmax_t size);
 
   struct Compressed {
     std::filesystem::file_time_type written;
