@@ -38,5 +38,10 @@ export function createFacade({
     getActiveEmail: () => vault.activeEmail(),
     ...shares,
     ...hostCommands,
+    // A backup written by the browser takes its file from the notes' own copy (notes-client.js).
+    ...(hostCommands.exportBackup && {
+      exportBackup: (payload) =>
+        hostCommands.exportBackup(payload, { fileOf: (p) => notes.backupFile(p) }),
+    }),
   };
 }

@@ -221,6 +221,15 @@ export function createNotesClient({
       markPending("sections");
       return { ok: true, local: true };
     },
+    /**
+     * A backup's file (a Blob) with `payload` as its text, the notes written from the device copy
+     * once the page's changes are handed over; null when the device copy cannot give it.
+     */
+    async backupFile(payload) {
+      if (await storeList(payload.sections)) markPending("sections");
+      const { file } = await call("backupFile", { record: { ...payload, sections: null } });
+      return file;
+    },
     /** Asks the backend whether the notes changed and takes them in; { update } tells the page. */
     async refresh() {
       const result = await syncWith({

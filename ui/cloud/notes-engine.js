@@ -15,6 +15,7 @@ import { mergeTrashLists } from "./merge/merge-trash.js";
 import { quickHash } from "./quick-hash.js";
 import { createDeviceNotes, isListValue } from "./notes-device.js";
 import { createRemoteRows } from "./notes-remote.js";
+import { indentedJsonParts } from "../platform/indented-json.js";
 import { hasPlainIds, listFromShape, notesById, shapeOf } from "./notes-shape.js";
 
 const MERGE_ATTEMPTS = 5;
@@ -577,6 +578,21 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
         st.pageTrash = undefined;
       }
       return { value: st.values[key] };
+    },
+    /**
+     * The backup file of the notes this device holds: `record` as the backup's JSON text, its
+     * `sections` member taken from the device copy, as a Blob; null when the copy is not a list.
+     * Made here so that the text of a large notebook is never written on the page's thread.
+     */
+    async backupFile({ ns, meta, record }) {
+      const st = await stateFor(ns, meta);
+      await whole(st);
+      if (!isListValue(st.values.sections)) return { file: null };
+      const parts = await indentedJsonParts(
+        { ...record, sections: st.values.sections.sections },
+        "sections",
+      );
+      return { file: new Blob(parts, { type: "application/json" }) };
     },
     async takeUpdate({ ns, meta }) {
       const st = await stateFor(ns, meta);

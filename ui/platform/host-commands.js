@@ -3,6 +3,7 @@
 import {
   chooseFile,
   decodeTextInParts,
+  downloadBlob,
   downloadAppFile,
   downloadText,
   printViaBrowser,
@@ -129,12 +130,18 @@ export function createHostCommands({ native, win }) {
       return { ok: true };
     },
 
-    async exportBackup(payload) {
+    /**
+     * `fileOf(payload)` may give the file ready made (a Blob, or null), written off the page's
+     * thread; otherwise the page writes it.
+     */
+    async exportBackup(payload, { fileOf } = {}) {
       if (hostHas(native, "exportBackup")) return callHost(native, "exportBackup", payload);
       try {
         const name = backupFileName(new Date());
-        const text = await indentedJsonParts(payload, "sections");
-        downloadText(win, name, text, "application/json");
+        const made = fileOf ? await fileOf(payload) : null;
+        if (made) downloadBlob(win, name, made);
+        else
+          downloadText(win, name, await indentedJsonParts(payload, "sections"), "application/json");
         return { ok: true, filePath: name };
       } catch (e) {
         return failure(e);

@@ -157,6 +157,42 @@ test("saved offline, the value is pending until a flush pushes it", async () => 
   assert.deepEqual(await other.api.load("sections"), notes("Çevrimdışı"));
 });
 
+test("a browser backup is written from the device copy, with the page's last change in it", async () => {
+  const d = bed.device();
+  // The page's browser command: the file it would download, read back as text.
+  const hostCommands = {
+    exportBackup: async (payload, { fileOf }) => ({
+      ok: true,
+      text: await (await fileOf(payload)).text(),
+    }),
+  };
+  const win = openWindow(d, bed.server, { hostCommands });
+  await signInByCode(win, bed.server, newEmail());
+  const list = [
+    { id: "s1", name: "Dersler", items: [{ id: "n1", title: "Özet <&>", content: "<p>ilk</p>" }] },
+    {
+      id: "s2",
+      name: "İş",
+      structure: "grouped",
+      groups: [{ id: "g1", name: "Genel", items: [] }],
+    },
+  ];
+  await win.api.saveNotes(list);
+  assert.equal(win.api.getPendingSyncCount(), 0);
+  // Typed after the last save: the backup hands it over first.
+  list[0].items[0] = { ...list[0].items[0], content: "<p>son hali</p>" };
+  const payload = {
+    velora_version: "2.0",
+    exported_at: "2026-12-14T08:00:00.000Z",
+    sections: list,
+    settings: { theme: "dark", hiddenSections: { s2: true } },
+  };
+  const answer = await win.api.exportBackup(payload);
+  assert.equal(answer.text, JSON.stringify(payload, null, 2));
+  assert.equal(win.api.getPendingSyncCount(), 1, "the handed-over change waits for its push");
+  assert.deepEqual(await storedValue(win, "sections"), { sections: list });
+});
+
 test("one flush at a time: a second call gets the running one", async () => {
   const { win } = await signedInWindow();
   await win.api.saveLocal("sections", notes("x"));

@@ -22,16 +22,18 @@ export function createDevice() {
 }
 
 /**
- * Opens a window (a page load) on the device. `native` stands for the host bridge.
+ * Opens a window (a page load) on the device. `native` stands for the host bridge,
+ * `hostCommands` for the page's host commands.
  * Returns the cloud objects plus what the page would have done: reloads, too-large reports,
  * scheduled retries.
  */
-export function openWindow(device, server, { native = null } = {}) {
+export function openWindow(device, server, { native = null, hostCommands } = {}) {
   const page = { reloads: 0, tooLarge: [], retries: 0 };
   const cloud = createCloud({
     config: { supabaseUrl: server.url, supabaseKey: server.publishableKey, oauthRedirect: "" },
     createClient: createNodeClient,
     native,
+    hostCommands,
     getStorage: () => device.storage,
     getIndexedDB: () => device.idb,
     keyRange: IDBKeyRange,
