@@ -3,7 +3,10 @@
 // here in local storage as for every other key. The page's notes list is handed over by what
 // changed (notes-tracker.js), and another device's changes come back the same way.
 import { NOTES_KEYS } from "./keys.js";
+import { hasPlainIds, notesById, shapeOf } from "./notes-shape.js";
 import { createPageTracker } from "./notes-tracker.js";
+
+const NOTES_PER_MESSAGE = 500;
 
 const isGrouped = (section) => section?.structure === "grouped";
 
@@ -58,6 +61,7 @@ export function createNotesClient({
   const tracker = createPageTracker();
   const tooLarge = new Set();
   let posted = 0;
+  let staged = 0;
   let filled = Promise.resolve();
 
   const context = () => ({
@@ -108,13 +112,35 @@ export function createNotesClient({
     return result;
   }
 
+  /**
+   * The change as it travels: a whole notes list goes ahead a few hundred notes per message and
+   * the change names them by its shape, since one message copying a large notebook would hold
+   * the page for as long as the copy takes.
+   */
+  async function handOver(key, change) {
+    const list = change.whole?.sections;
+    if (key !== "sections" || !hasPlainIds(list)) return change;
+    const notes = [...notesById(list)];
+    if (notes.length <= NOTES_PER_MESSAGE) return change;
+    staged += 1;
+    for (let at = 0; at < notes.length; at += NOTES_PER_MESSAGE)
+      await call("stage", { token: staged, notes: notes.slice(at, at + NOTES_PER_MESSAGE) });
+    const { whole, ...rest } = change;
+    return {
+      ...rest,
+      staged: { token: staged, shape: shapeOf(list), value: { ...whole, sections: null } },
+    };
+  }
+
   /** Stores a change of `key` on the device; rejects when the device write failed. */
   async function store(key, change, whole) {
+    let travelling = await handOver(key, change);
     posted += 1;
-    let result = await call("store", { key, change });
+    let result = await call("store", { key, change: travelling });
     if (result.needWhole) {
+      travelling = await handOver(key, { whole: whole() });
       posted += 1;
-      result = await call("store", { key, change: { whole: whole() } });
+      result = await call("store", { key, change: travelling });
     }
     if (!result.ok) throw new Error("notes could not be stored on the device");
     book.setMeta(key, { ...book.getMeta(key), localUpdatedAt: now() });

@@ -82,6 +82,7 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
       tooLarge: new Set(),
       received: 0,
       updates: new Map(),
+      staging: new Map(),
       nextUpdate: 1,
       full: Promise.resolve(),
       beginFull: () => {},
@@ -244,6 +245,14 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
           : { ...s, items: s.items.map(same) },
       ),
     };
+  }
+
+  /** A whole list handed over in parts: the value its shape and staged notes make, or null. */
+  function fromStaged(st, { staged, ...change }) {
+    const notes = st.staging.get(staged.token) ?? new Map();
+    st.staging.delete(staged.token);
+    const list = listFromShape(staged.shape, (id) => notes.get(id));
+    return list ? { ...change, whole: { ...staged.value, sections: list } } : null;
   }
 
   /** A change the page hands over, on top of the version it matches. Null when it does not fit. */
@@ -560,10 +569,19 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
       });
       return { ok: true, count: list.length };
     },
+    /** Notes of a whole list on their way, kept until the change that names them (`store`). */
+    async stage({ ns, meta, token, notes }) {
+      const st = await stateFor(ns, meta);
+      const staged = st.staging.get(token) ?? new Map();
+      for (const [id, note] of notes) staged.set(id, note);
+      st.staging.set(token, staged);
+      return { ok: true };
+    },
     // Not queued behind a running sync: a change reaches the device without waiting for the network.
     async store({ ns, key, change, meta }) {
       const st = await stateFor(ns, meta);
-      return storeChange(st, key, change);
+      const arrived = change.staged ? fromStaged(st, change) : change;
+      return arrived ? storeChange(st, key, arrived) : { ok: false };
     },
     async sync({ ns, meta, ...args }) {
       const st = await stateFor(ns, meta);

@@ -193,6 +193,33 @@ test("a browser backup is written from the device copy, with the page's last cha
   assert.deepEqual(await storedValue(win, "sections"), { sections: list });
 });
 
+test("a large notebook saved whole is stored and pushed complete, grouped and flat", async () => {
+  const { win } = await signedInWindow();
+  const notesOf = (prefix, n) =>
+    Array.from({ length: n }, (_, i) => ({
+      id: `${prefix}${i}`,
+      title: `${prefix} ${i}`,
+      content: `<p>${i}</p>`,
+    }));
+  const list = [
+    { id: "s1", name: "Düz", items: notesOf("a", 1201) },
+    {
+      id: "s2",
+      name: "Gruplu",
+      structure: "grouped",
+      groups: [
+        { id: "g1", name: "Genel", items: notesOf("b", 3) },
+        { id: "g2", name: "Boş", items: [] },
+      ],
+    },
+    { id: "s3", name: "Son", items: notesOf("c", 499) },
+  ];
+  assert.deepEqual(await win.api.saveNotes(list), { ok: true, synced: true });
+  assert.deepEqual(await storedValue(win, "sections"), { sections: list });
+  const { win: other } = await secondDevice(win);
+  assert.deepEqual(await other.api.load("sections"), { sections: list });
+});
+
 test("one flush at a time: a second call gets the running one", async () => {
   const { win } = await signedInWindow();
   await win.api.saveLocal("sections", notes("x"));
