@@ -62,7 +62,6 @@ import {
   setupPalette,
 } from "./app/palette/palette.js";
 import { closeReader, isReaderOpen, setupReader } from "./app/reader/reader.js";
-import { sectionsSignature } from "./app/rules/notes-rules.js";
 import {
   closeMoveModal,
   dropFromSelection,
@@ -266,9 +265,6 @@ function startWorkspace() {
       await migrateLegacyIfNeeded(win.api);
       // Start-up timing marks, read by the benchmarks and the browser's performance panel.
       win.performance.mark("velora:notes-loaded");
-    },
-    rememberSignature: () => {
-      notesState.lastSignature = sectionsSignature(notesState.sections);
     },
     renderEmptyState: () => renderEmptyState(doc),
     renderSidebar,

@@ -136,7 +136,7 @@ try {
   const parts = await page.evaluate(
     async (text) => {
       const { prepareImportedSections } = await import("./app/backup/restore-rules.js");
-      const { normalizeSections, sectionsSignature } = await import("./app/rules/notes-rules.js");
+      const { normalizeSections } = await import("./app/rules/notes-rules.js");
       const { notesState, persistSections } = await import("./app/state/notes.js");
       const times = {};
       const time = (name, run) => {
@@ -148,7 +148,6 @@ try {
       const data = time("parse", () => JSON.parse(text));
       const prepared = time("rebuild", () => prepareImportedSections(data.sections));
       time("normalise", () => normalizeSections(prepared));
-      time("signature", () => sectionsSignature(prepared));
       notesState.sections = prepared;
       const t0 = performance.now();
       await persistSections();
@@ -158,7 +157,7 @@ try {
     readFileSync(file, "utf8"),
   );
   console.log(
-    `restore parts: parse ${parts.parse.toFixed(0)} ms, rebuild ${parts.rebuild.toFixed(0)} ms, normalise ${parts.normalise.toFixed(0)} ms, signature ${parts.signature.toFixed(0)} ms, persistSections (wall) ${parts.persist.toFixed(0)} ms`,
+    `restore parts: parse ${parts.parse.toFixed(0)} ms, rebuild ${parts.rebuild.toFixed(0)} ms, normalise ${parts.normalise.toFixed(0)} ms, persistSections (wall) ${parts.persist.toFixed(0)} ms`,
   );
 
   for (const [name, list] of Object.entries(results)) {

@@ -6,7 +6,7 @@
 import { migrationOfferedKeyFor } from "../../cloud/keys.js";
 import { formatCount } from "../content/note-text.js";
 import { cancelScheduledSave, snapshotEditor } from "../editor/editor.js";
-import { orderVisible, sectionsSignature } from "../rules/notes-rules.js";
+import { orderVisible } from "../rules/notes-rules.js";
 import { normalizeSectionsList, notesState, persistSections, setSections } from "../state/notes.js";
 import { applySettings, saveSettings, settings } from "../state/settings.js";
 import { whilePollingPaused } from "../sync/polling.js";
@@ -197,7 +197,6 @@ async function restoreWhilePaused(api, pending, mode) {
     trashState.items = [];
     saveTrash(api);
   }
-  notesState.lastSignature = sectionsSignature(notesState.sections);
   return added;
 }
 

@@ -1,5 +1,5 @@
-// Pure rules of the notes value: repair of lists read from storage, the list signature, the two
-// structure conversions, display order and the conversion of the older courses/books values.
+// Pure rules of the notes value: repair of lists read from storage, the two structure
+// conversions, display order and the conversion of the older courses/books values.
 // Nothing here touches storage or the page.
 
 import { uid } from "./text.js";
@@ -68,42 +68,6 @@ const listOf = (v) => (Array.isArray(v) ? v : []);
 export function noteListsOf(section) {
   if (section?.structure === "grouped") return listOf(section.groups).map((g) => listOf(g?.items));
   return [listOf(section?.items)];
-}
-
-const signItem = (it) => ({ id: it?.id, title: it?.title, updatedAt: it?.updatedAt });
-
-/**
- * Tells two lists apart by ids, names, titles, icons, kinds, order fields, hidden flags and
- * update times; note bodies stay out so comparing lists never serialises them.
- */
-export function sectionsSignature(list) {
-  return JSON.stringify(
-    listOf(list).map((s) => {
-      const head = {
-        id: s?.id,
-        name: s?.name,
-        icon: s?.icon,
-        type: s?.type,
-        structure: s?.structure,
-        hidden: Boolean(s?.hidden),
-        sortOrder: s?.sortOrder,
-        updatedAt: s?.updatedAt,
-      };
-      if (s?.structure === "grouped") {
-        head.groups = listOf(s.groups).map((g) => ({
-          id: g?.id,
-          name: g?.name,
-          icon: g?.icon,
-          sortOrder: g?.sortOrder,
-          updatedAt: g?.updatedAt,
-          items: listOf(g?.items).map(signItem),
-        }));
-      } else {
-        head.items = listOf(s?.items).map(signItem);
-      }
-      return head;
-    }),
-  );
 }
 
 /** Flat → grouped; existing notes move into one "Genel" group. False when nothing changed. */

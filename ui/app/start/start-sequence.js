@@ -12,7 +12,7 @@ const GUIDE_WAIT_LIMIT_MS = 120000;
 /**
  * @param {object} s
  *   isLoggedIn, startMemorySaver, ensureUserScopedCache, loadSettings, applySettings, loadNotes,
- *   rememberSignature, renderEmptyState, setups (list, in order), wireRemainingButtons,
+ *   renderEmptyState, setups (list, in order), wireRemainingButtons,
  *   onPageHide(listener); optional: renderSidebar, openFirstSection, whenNotesComplete (the
  *   first section shows before every section's notes are in), loadTrash,
  *   startAutoBackup, startGuide, whenGuideClosed(run), offerLegacyBackup, flushPendingEdit.
@@ -36,7 +36,6 @@ export async function runStartSequence(s) {
   s.renderEmptyState();
   s.openFirstSection?.();
   await s.whenNotesComplete?.();
-  s.rememberSignature();
   for (const setup of s.setups) setup();
   await s.loadTrash?.();
   s.wireRemainingButtons();

@@ -17,8 +17,6 @@ export const notesState = {
   activeSectionId: null,
   activeGroupId: null,
   activeItemId: null,
-  /** Signature of the list last known to match the cloud. */
-  lastSignature: null,
   /**
    * True once the list came from a stored value or was written in this window. An empty list that
    * only means "nothing could be loaded" must never be written over the account's notes.

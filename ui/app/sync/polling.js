@@ -4,7 +4,6 @@
 // always go out before anything comes in; the facade merges them with the other device's.
 
 import { flushEditorSave, hasScheduledSave, isEditorOpen } from "../editor/editor.js";
-import { sectionsSignature } from "../rules/notes-rules.js";
 import { normalizeSectionsList, notesState, setSections } from "../state/notes.js";
 import { trashState } from "../trash/trash.js";
 import { refreshActiveView, updateEmptyState } from "../views/navigation.js";
@@ -40,7 +39,6 @@ async function takeUpdate(win, canApply) {
   if (result.list) {
     setSections(result.list);
     normalizeSectionsList();
-    notesState.lastSignature = sectionsSignature(notesState.sections);
     renderSidebar();
     updateEmptyState();
     // Opens the first section when the list arrives on a device that had none.

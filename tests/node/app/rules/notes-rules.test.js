@@ -5,7 +5,6 @@ import {
   noteCount,
   orderVisible,
   sectionsFromLegacy,
-  sectionsSignature,
   storedSectionsList,
   toFlat,
   toGrouped,
@@ -113,129 +112,6 @@ test("note count", () => {
     4,
   );
   assert.equal(noteCount({}), 0);
-});
-
-test("signature: exact field order and what it ignores", () => {
-  const flat = {
-    id: "s1",
-    name: "N",
-    icon: "📚",
-    type: "list",
-    structure: "flat",
-    sortOrder: 0,
-    createdAt: 1,
-    updatedAt: 2,
-    color: "#ff6126",
-    items: [{ id: "i1", title: "T", content: "<p>x</p>", images: [1], createdAt: 1, updatedAt: 3 }],
-  };
-  const grouped = {
-    id: "s2",
-    name: "G",
-    icon: "📁",
-    type: "grid",
-    structure: "grouped",
-    hidden: 1,
-    sortOrder: 1,
-    updatedAt: 4,
-    groups: [
-      {
-        id: "g1",
-        name: "Genel",
-        icon: "📁",
-        sortOrder: 0,
-        createdAt: 5,
-        updatedAt: 5,
-        items: [{ id: "i2", title: "U" }],
-      },
-    ],
-  };
-  assert.equal(
-    sectionsSignature([flat, grouped]),
-    JSON.stringify([
-      {
-        id: "s1",
-        name: "N",
-        icon: "📚",
-        type: "list",
-        structure: "flat",
-        hidden: false,
-        sortOrder: 0,
-        updatedAt: 2,
-        items: [{ id: "i1", title: "T", updatedAt: 3 }],
-      },
-      {
-        id: "s2",
-        name: "G",
-        icon: "📁",
-        type: "grid",
-        structure: "grouped",
-        hidden: true,
-        sortOrder: 1,
-        updatedAt: 4,
-        groups: [
-          {
-            id: "g1",
-            name: "Genel",
-            icon: "📁",
-            sortOrder: 0,
-            updatedAt: 5,
-            items: [{ id: "i2", title: "U" }],
-          },
-        ],
-      },
-    ]),
-  );
-  assert.equal(sectionsSignature(undefined), "[]");
-  const base = sectionsSignature([flat]);
-  const changes = [
-    [
-      (s) => {
-        s.color = "#4f9dff";
-      },
-      false,
-    ],
-    [
-      (s) => {
-        s.items[0].content = "other";
-      },
-      false,
-    ],
-    [
-      (s) => {
-        s.createdAt = 99;
-      },
-      false,
-    ],
-    [
-      (s) => {
-        s.items[0].title = "Renamed";
-      },
-      true,
-    ],
-    [
-      (s) => {
-        s.items[0].updatedAt = 4;
-      },
-      true,
-    ],
-    [
-      (s) => {
-        s.hidden = true;
-      },
-      true,
-    ],
-    [
-      (s) => {
-        s.sortOrder = 3;
-      },
-      true,
-    ],
-  ];
-  for (const [change, differs] of changes) {
-    const copy = structuredClone(flat);
-    change(copy);
-    assert.equal(sectionsSignature([copy]) !== base, differs, change.toString());
-  }
 });
 
 test("convert to grouped and back", () => {

@@ -18,7 +18,6 @@ function steps(isLoggedIn, extra = {}) {
       loadSettings: step("load-settings", Promise.resolve()),
       applySettings: step("apply-settings"),
       loadNotes: step("load-notes", Promise.resolve()),
-      rememberSignature: step("signature"),
       renderEmptyState: step("empty-state"),
       setups: [step("setup-a"), step("setup-b")],
       wireRemainingButtons: step("buttons"),
@@ -76,7 +75,6 @@ test("signed in: the steps run in their order, optional ones when present", asyn
     "empty-state",
     "open-first",
     "notes-complete",
-    "signature",
     "setup-a",
     "setup-b",
     "trash",
@@ -125,7 +123,6 @@ test("the first section shows before every note is in; the rest of the start wai
   complete();
   await run;
   assert.deepEqual(log.slice(log.indexOf("open-first") + 1, -2), [
-    "signature",
     "setup-a",
     "setup-b",
   ]);
