@@ -19,6 +19,7 @@ import {
   isWebAddress,
   safeFileName,
 } from "./file-rules.js";
+import { readBackupFile } from "./backup-reading.js";
 import { indentedJsonParts } from "./indented-json.js";
 
 /** The largest backup file read, as the host reads them (80 MiB). */
@@ -43,15 +44,6 @@ async function callHost(native, name, ...args) {
 /** "velora-yedek-2025-03-01T09-05-07.json": UTC, seconds precision, no colons. */
 export const backupFileName = (date) =>
   `velora-yedek-${date.toISOString().slice(0, 19).replace(/:/g, "-")}.json`;
-
-/** The backup record of a chosen file's text, or the error shown for it. */
-export function parseBackupText(text, fileName) {
-  try {
-    return { ok: true, data: JSON.parse(text.replace(/^\uFEFF/, "")), fileName };
-  } catch (e) {
-    return { ok: false, error: `Gecersiz yedek: ${e.message}` };
-  }
-}
 
 /** The user guide of each language: the application's own file, and the name it is saved under. */
 export const GUIDE_DOCUMENTS = {
@@ -154,13 +146,7 @@ export function createHostCommands({ native, win }) {
       if (!file) return { ok: false, canceled: true };
       // Refused before it is read: a file this size would hold the page for a long time.
       if (file.size > MAX_BACKUP_BYTES) return { ok: false, error: BACKUP_TOO_LARGE };
-      let text;
-      try {
-        text = await decodeTextInParts(new Uint8Array(await readFile(win, file, "arrayBuffer")));
-      } catch {
-        return { ok: false, error: "Okuma hatasi" };
-      }
-      return parseBackupText(text, file.name);
+      return readBackupFile(win, file);
     },
 
     async findBackups() {
