@@ -7,7 +7,12 @@ import { migrationOfferedKeyFor } from "../../cloud/keys.js";
 import { formatCount } from "../content/note-text.js";
 import { cancelScheduledSave, snapshotEditor } from "../editor/editor.js";
 import { orderVisible } from "../rules/notes-rules.js";
-import { normalizeSectionsList, notesState, persistSections, setSections } from "../state/notes.js";
+import {
+  normalizeSectionsList,
+  notesState,
+  persistSectionsToDevice,
+  setSections,
+} from "../state/notes.js";
 import { applySettings, saveSettings, settings } from "../state/settings.js";
 import { whilePollingPaused } from "../sync/polling.js";
 import { saveTrash, trashState } from "../trash/trash.js";
@@ -187,7 +192,8 @@ async function restoreWhilePaused(api, pending, mode) {
   const added = mode === "merge" ? numberAfter(notesState.sections, prepared) : prepared;
   setSections(mode === "merge" ? [...notesState.sections, ...added] : added);
   normalizeSectionsList();
-  await persistSections(api);
+  // The restore is done once the device holds the notes; the upload follows (see applyRestore).
+  await persistSectionsToDevice(api);
 
   // Committed: the rest belongs to the replaced account state and cannot undo the notes.
   if (mode === "replace") {
@@ -242,6 +248,7 @@ export async function applyRestore(api = globalThis.api) {
     return false;
   }
   setRestoreBusy(false);
+  if (added) Promise.resolve(api.syncNow?.()).catch(() => {});
   if (!added) {
     renderRestoreProgress(undefined);
     renderRestoreStatus(phrase("İşlem iptal edildi."));

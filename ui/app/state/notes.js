@@ -91,13 +91,13 @@ export function getActiveItem() {
   return getActiveItems().find((it) => it?.id === notesState.activeItemId) ?? null;
 }
 
-async function writeSections(api) {
+async function writeSections(save) {
   for (const before of persistHooks.before) before();
   notesState.hasStoredList = true;
   try {
     // The facade hands over only what changed since the last write; the whole value is kept and
     // uploaded off the page's thread.
-    await api.saveNotes(notesState.sections);
+    await save(notesState.sections);
   } finally {
     for (const after of persistHooks.after) after();
   }
@@ -109,9 +109,17 @@ async function writeSections(api) {
  * keeps the change and the next write stores it, so their failure needs no handling.
  */
 export function persistSections(api = globalThis.api) {
-  const written = writeSections(api);
+  const written = writeSections((list) => api.saveNotes(list));
   written.catch(() => {});
   return written;
+}
+
+/**
+ * Writes the whole list to the device, marked for a push the caller starts when it is ready;
+ * fails when the device write fails.
+ */
+export function persistSectionsToDevice(api = globalThis.api) {
+  return writeSections((list) => api.saveNotesLocal(list));
 }
 
 /**

@@ -239,6 +239,8 @@ test("backup, replace the notes with another notebook, restore: the notes, trash
   await page.waitForSelector("#restore-modal", { state: "hidden" });
   assert.ok((await toastTitles()).includes("Yedek geri yüklendi: 3 bölüm · 4 not · 1 grup."));
 
+  // The window closes once the device holds the notes; their upload follows.
+  await page.waitForFunction(() => window.api.getPendingSyncCount() === 0);
   const after = await stored("sections");
   assert.deepEqual(after.sections, original, "the stored notes are the backup's, field for field");
   assert.equal(JSON.stringify(after.sections), JSON.stringify(original));
@@ -411,8 +413,8 @@ test("a failed write puts the previous notes, trash and settings back, on screen
   await seed(mine, { hidden: { s_h: true }, trash });
   const storedBefore = { sections: await stored("sections"), trash: await stored("trash") };
   await page.evaluate(() => {
-    window.__restoreSave = window.api.saveNotes;
-    window.api.saveNotes = () => Promise.reject(new Error("disk dolu"));
+    window.__restoreSave = window.api.saveNotesLocal;
+    window.api.saveNotesLocal = () => Promise.reject(new Error("disk dolu"));
   });
   await chooseBackup(
     backupFile("velora-yedek-fail.json", {
@@ -432,7 +434,7 @@ test("a failed write puts the previous notes, trash and settings back, on screen
   assert.equal(await page.isEnabled("#restore-confirm"), true);
   assert.equal(await text("#restore-confirm"), "Mevcut Verileri Sil ve Yükle");
   await page.evaluate(() => {
-    window.api.saveNotes = window.__restoreSave;
+    window.api.saveNotesLocal = window.__restoreSave;
   });
 
   const memory = await inMemory();
