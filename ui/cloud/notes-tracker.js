@@ -1,36 +1,59 @@
 // What the page changed in its notes list since it last handed the list over, found without
 // serialising the notes: every section, group and note the page handed over is remembered with
-// its fields as they were (a nested value as its JSON text), and only records that differ, or
+// its fields as they were (a nested value as a JSON copy), and only records that differ, or
 // lists whose notes differ, travel to the persistence worker. The list itself stays the page's;
 // the tracker never changes a record the page holds.
 import { hasPlainIds, listFromShape, notesById, shapeOf } from "./notes-shape.js";
 
 const isObject = (v) => v !== null && typeof v === "object";
 const isGrouped = (section) => section?.structure === "grouped";
-const fieldOf = (v) => (isObject(v) ? JSON.stringify(v) : v);
 
-/** A record's fields, `children` left out, as they are compared later. */
-function fieldsOf(record, children) {
-  const fields = new Map();
-  for (const key of Object.keys(record))
-    if (key !== children) fields.set(key, fieldOf(record[key]));
-  return fields;
+// A nested value is kept as its JSON copy and compared with it part by part: writing every note's
+// nested values out as text on each save made a save cost the whole notebook's worth of garbage.
+const keptOf = (v) => (isObject(v) ? JSON.parse(JSON.stringify(v)) : v);
+
+/** Whether `value` reads as `kept` (a value or a JSON copy); any doubt counts as a change. */
+function sameAsKept(value, kept) {
+  if (value === kept) return true;
+  if (!isObject(value) || !isObject(kept) || Array.isArray(value) !== Array.isArray(kept))
+    return false;
+  const keys = Object.keys(value);
+  const keptKeys = Object.keys(kept);
+  if (keys.length !== keptKeys.length) return false;
+  for (let i = 0; i < keys.length; i += 1)
+    if (keys[i] !== keptKeys[i] || !sameAsKept(value[keys[i]], kept[keys[i]])) return false;
+  return true;
 }
 
-function sameFields(record, fields, children) {
-  let count = 0;
+/** A record's fields, `children` left out, in their order, as they are compared later. */
+function fieldsOf(record, children) {
+  const keys = [];
+  const values = [];
   for (const key of Object.keys(record)) {
     if (key === children) continue;
-    count += 1;
-    if (!fields.has(key) || fields.get(key) !== fieldOf(record[key])) return false;
+    keys.push(key);
+    values.push(keptOf(record[key]));
   }
-  return count === fields.size;
+  return { keys, values };
 }
 
-const sameIds = (records, ids) =>
-  Array.isArray(records) &&
-  records.length === ids.length &&
-  records.every((r, i) => r?.id === ids[i]);
+// Every note is compared on every save: for…in walks a record's keys without making a list of
+// them (the records are plain data, with no inherited keys).
+function sameFields(record, fields, children) {
+  let at = 0;
+  for (const key in record) {
+    if (key === children) continue;
+    if (key !== fields.keys[at] || !sameAsKept(record[key], fields.values[at])) return false;
+    at += 1;
+  }
+  return at === fields.keys.length;
+}
+
+function sameIds(records, ids) {
+  if (!Array.isArray(records) || records.length !== ids.length) return false;
+  for (let i = 0; i < ids.length; i += 1) if (records[i]?.id !== ids[i]) return false;
+  return true;
+}
 
 export function createPageTracker() {
   // Per record object: { gen, fields, ids } (ids: its sections', groups' or notes' ids in order).

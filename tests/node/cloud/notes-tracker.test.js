@@ -53,6 +53,24 @@ test("what travels for each kind of change", () => {
       shape: false,
     },
     {
+      name: "an image list replaced by an equal copy: nothing",
+      edit: (l) => (l[0].items[1].images = [...l[0].items[1].images]),
+      notes: [],
+      shape: false,
+    },
+    {
+      name: "a note's field removed",
+      edit: (l) => delete l[0].items[0].updatedAt,
+      notes: ["n1"],
+      shape: false,
+    },
+    {
+      name: "a nested value turned from a list into a record",
+      edit: (l) => (l[0].items[0].images = {}),
+      notes: ["n1"],
+      shape: false,
+    },
+    {
       name: "a note added",
       edit: (l) => l[0].items.push({ id: "n4", title: "Dört", content: "" }),
       notes: ["n4"],

@@ -31,19 +31,20 @@ export const listOnScreen = () =>
       : "items-container",
   );
 
-/** Sets the marks of the rows and cards already drawn; rows drawn later carry them in their markup. */
+/**
+ * Sets the marks of the rows and cards already drawn; rows drawn later carry them in their markup.
+ * Only the rows whose mark changes are written: select all may change a thousand at once.
+ */
 export function markRows(isSelected) {
   for (const row of listOnScreen().querySelectorAll(".note-row, .note-card")) {
-    const on = isSelected(row.dataset.id);
-    row.classList.add("selectable");
-    row.classList.toggle("selected", on);
-    let check = row.firstElementChild;
-    if (!check?.classList.contains("item-check")) {
-      check = makeElement("span", "item-check");
+    if (!row.classList.contains("selectable")) {
+      const check = makeElement("span", "item-check");
       check.setAttribute("aria-hidden", "true");
       row.prepend(check);
+      row.classList.add("selectable");
     }
-    check.classList.toggle("checked", on);
+    const on = isSelected(row.dataset.id);
+    if (row.classList.contains("selected") !== on) row.classList.toggle("selected", on);
   }
 }
 

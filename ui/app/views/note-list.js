@@ -29,7 +29,7 @@ function marksOf(item) {
   const on = noteMarks.isSelected(item.id);
   return {
     marks: on ? " selectable selected" : " selectable",
-    check: `<span class="item-check${on ? " checked" : ""}" aria-hidden="true"></span>`,
+    check: '<span class="item-check" aria-hidden="true"></span>',
   };
 }
 
