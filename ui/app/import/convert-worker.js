@@ -4,5 +4,5 @@ import { markdownBlocks, textBlocks } from "../content/markdown-to-html.js";
 
 globalThis.onmessage = ({ data }) => {
   const blocks = data.kind === "md" ? markdownBlocks(data.text) : textBlocks(data.text);
-  globalThis.postMessage({ blocks });
+  globalThis.postMessage({ result: blocks });
 };

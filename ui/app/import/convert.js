@@ -4,43 +4,14 @@
 import { sanitizeHtml } from "../content/sanitize.js";
 import { markdownBlocks, textBlocks } from "../content/markdown-to-html.js";
 import { mapInSlices } from "../rules/slices.js";
+import { runWorkerJob } from "./worker-job.js";
 
 // Blocks are cleaned in parts of about this many characters: one call to the cleaner per part.
 const PART_CHARS = 32 * 1024;
+const CONVERTER_URL = new URL("./convert-worker.js", import.meta.url);
 
 function blocksInPage(kind, text) {
   return kind === "md" ? markdownBlocks(text) : textBlocks(text);
-}
-
-function blocksInWorker(kind, text, signal) {
-  return new Promise((resolve, reject) => {
-    let worker;
-    try {
-      worker = new Worker(new URL("./convert-worker.js", import.meta.url), { type: "module" });
-    } catch {
-      resolve(null);
-      return;
-    }
-    const end = () => {
-      worker.terminate();
-      signal?.removeEventListener("abort", abort);
-    };
-    const abort = () => {
-      end();
-      reject(signal.reason);
-    };
-    signal?.addEventListener("abort", abort);
-    worker.onmessage = ({ data }) => {
-      end();
-      resolve(data.blocks);
-    };
-    worker.onerror = (event) => {
-      event.preventDefault?.();
-      end();
-      resolve(null);
-    };
-    worker.postMessage({ kind, text });
-  });
 }
 
 /** Neighbouring blocks gathered into parts of about `PART_CHARS` characters. */
@@ -66,7 +37,8 @@ export function gatherParts(blocks, separator) {
  * the note's content. Each part is self-contained markup, so it can be shown on its own.
  */
 export async function convertImport(kind, text, { signal, onProgress } = {}) {
-  const blocks = (await blocksInWorker(kind, text, signal)) ?? blocksInPage(kind, text);
+  const blocks =
+    (await runWorkerJob(CONVERTER_URL, { kind, text }, { signal })) ?? blocksInPage(kind, text);
   signal?.throwIfAborted();
   const separator = kind === "md" ? "\n" : "";
   const parts = await mapInSlices(gatherParts(blocks, separator), sanitizeHtml, {
