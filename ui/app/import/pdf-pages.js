@@ -1,9 +1,12 @@
 // A PDF's text read page by page with PDF.js, wherever the library was loaded: in the import's
-// own worker, or in the page when no worker can start.
+// own worker, or in the page when no worker can start; and where the library's files are.
 
 import { documentText, pageText } from "./import-rules.js";
 
 export const PDF_LOAD_ERROR = "PDF kütüphanesi yüklenemedi";
+export const PDF_LIBRARY_URL = new URL("../../vendor/pdfjs/pdf.min.js", import.meta.url).href;
+// The library's parser: run in a worker of its own, or in the library's thread where it is loaded.
+export const PDF_PARSER_URL = new URL("../../vendor/pdfjs/pdf.worker.min.js", import.meta.url).href;
 
 /**
  * The document's text, page by page, through the library `lib`. `onProgress(page, pages)` after

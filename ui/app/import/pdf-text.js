@@ -2,19 +2,17 @@
 // evaluates the library; where no worker can start, the library is loaded into the page on first
 // use and reads the pages in its own worker.
 
-import { PDF_LOAD_ERROR, readPdfText } from "./pdf-pages.js";
+import { PDF_LIBRARY_URL, PDF_LOAD_ERROR, PDF_PARSER_URL, readPdfText } from "./pdf-pages.js";
 import { runWorkerJob } from "./worker-job.js";
 
 const READER_URL = new URL("./pdf-worker.js", import.meta.url);
-const LIBRARY_URL = new URL("../../vendor/pdfjs/pdf.min.js", import.meta.url).href;
-const PARSER_URL = new URL("../../vendor/pdfjs/pdf.worker.min.js", import.meta.url).href;
 
 let loading = null;
 
 function addLibraryScript(doc) {
   return new Promise((resolve, reject) => {
     const script = doc.createElement("script");
-    script.src = LIBRARY_URL;
+    script.src = PDF_LIBRARY_URL;
     script.onload = () => {
       if (globalThis.pdfjsLib) resolve(globalThis.pdfjsLib);
       else reject(new Error(PDF_LOAD_ERROR));
@@ -32,7 +30,7 @@ function loadPdfLibrary(doc = globalThis.document) {
   if (!loading) {
     loading = (globalThis.pdfjsLib ? Promise.resolve(globalThis.pdfjsLib) : addLibraryScript(doc))
       .then((lib) => {
-        if (!lib.GlobalWorkerOptions.workerSrc) lib.GlobalWorkerOptions.workerSrc = PARSER_URL;
+        if (!lib.GlobalWorkerOptions.workerSrc) lib.GlobalWorkerOptions.workerSrc = PDF_PARSER_URL;
         return lib;
       })
       .catch((error) => {

@@ -1,15 +1,12 @@
 // Reads an imported PDF's text away from the page's thread. PDF.js and its parser are both loaded
 // here: with the parser present the library runs it in this same thread instead of starting a
 // worker of its own, so the page never evaluates the library and keeps answering input.
-import { PDF_LOAD_ERROR, readPdfText } from "./pdf-pages.js";
-
-const PARSER_URL = new URL("../../vendor/pdfjs/pdf.worker.min.js", import.meta.url).href;
-const LIBRARY_URL = new URL("../../vendor/pdfjs/pdf.min.js", import.meta.url).href;
+import { PDF_LIBRARY_URL, PDF_LOAD_ERROR, PDF_PARSER_URL, readPdfText } from "./pdf-pages.js";
 
 async function loadLibrary() {
   try {
-    await import(PARSER_URL);
-    await import(LIBRARY_URL);
+    await import(PDF_PARSER_URL);
+    await import(PDF_LIBRARY_URL);
   } catch {
     throw new Error(PDF_LOAD_ERROR);
   }
