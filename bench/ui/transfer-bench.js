@@ -4,7 +4,8 @@
 // Markdown file. For each: the wall time, and the page's main-thread tasks from a trace: the
 // longest by the thread's own CPU time (which other work on the machine barely changes) and by
 // wall time, and how many took over 100 ms of CPU. Goal: none over 100 ms.
-// Needs `make build`. Run: node bench/ui/transfer-bench.js [--pages N] [--markdown-mb N]
+// Needs `make build`. Run: node bench/ui/transfer-bench.js [--pages N] [--markdown-mb N] [--ui DIR]
+//   --ui DIR serves another built application tree (an earlier build, for a before/after).
 import { availableParallelism, loadavg } from "node:os";
 import { launchBrowser } from "../../tests/support/browser.js";
 import { startServer } from "../../tests/support/server.js";
@@ -18,6 +19,7 @@ const option = (name, fallback) => {
 };
 const PAGES = option("--pages", 300);
 const MARKDOWN_BYTES = option("--markdown-mb", 5) * 1024 * 1024;
+const UI = args.includes("--ui") ? args[args.indexOf("--ui") + 1] : undefined;
 const WAIT = { timeout: 600000 };
 
 const WORDS =
@@ -95,7 +97,9 @@ async function tracedTasks(page) {
       ),
   );
   if (process.env.TRANSFER_BENCH_DEBUG) {
-    for (const t of tasks.filter((e) => (e.tdur ?? e.dur) > 100000)) {
+    const over =
+      Number(process.env.TRANSFER_BENCH_DEBUG) > 1 ? Number(process.env.TRANSFER_BENCH_DEBUG) : 100;
+    for (const t of tasks.filter((e) => (e.tdur ?? e.dur) > over * 1000)) {
       const inside = events
         .filter(
           (e) =>
@@ -157,7 +161,7 @@ async function importFile(page, file) {
   return { ready, done: Date.now() - start, tasks: await tracedTasks(page) };
 }
 
-const server = await startServer();
+const server = await startServer(UI ? { ui: UI } : {});
 const browser = await launchBrowser();
 try {
   console.log(

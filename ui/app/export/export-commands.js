@@ -4,7 +4,7 @@
 import { htmlToMarkdown, htmlToPlainText } from "../content/note-export-text.js";
 import { sanitizeHtml } from "../content/sanitize.js";
 import { flushEditorSave } from "../editor/editor.js";
-import { mapInSlices } from "../rules/slices.js";
+import { giveWay, mapInSlices } from "../rules/slices.js";
 import {
   findSectionById,
   getActiveGroup,
@@ -60,12 +60,21 @@ async function markdownOfNotes(record) {
   return (note) => byNote.get(note) ?? "";
 }
 
+/**
+ * Hands a file of many notes over to be saved in a task of its own: putting it together and
+ * encoding it for the download each take tens of milliseconds with a thousand notes.
+ */
+async function saveMarkdownFile(name, text) {
+  await giveWay();
+  return report(await globalThis.api.exportTxt(name, text, "md"));
+}
+
 export async function exportSectionMarkdown(sectionId) {
   flushEditorSave();
   const section = findSectionById(sectionId);
   if (!section) return undefined;
   const text = sectionMarkdownFile(section, await markdownOfNotes(section));
-  return report(await globalThis.api.exportTxt(sectionFileName(section), text, "md"));
+  return saveMarkdownFile(sectionFileName(section), text);
 }
 
 export async function exportGroupMarkdown() {
@@ -74,5 +83,5 @@ export async function exportGroupMarkdown() {
   const group = getActiveGroup();
   if (!section || !group) return undefined;
   const text = groupMarkdownFile(section, group, await markdownOfNotes(group));
-  return report(await globalThis.api.exportTxt(groupFileName(section, group), text, "md"));
+  return saveMarkdownFile(groupFileName(section, group), text);
 }

@@ -2,76 +2,20 @@
 // start), then cleaned a part at a time so that a large file never holds the window still.
 
 import { sanitizeHtml } from "../content/sanitize.js";
-import { markdownBlocks, textBlocks } from "../content/markdown-to-html.js";
 import { mapInSlices } from "../rules/slices.js";
+import { markupParts, partSeparator } from "./markup-parts.js";
+import { runWorkerJob } from "./worker-job.js";
 
-// Blocks are cleaned in parts of about this many characters: one call to the cleaner per part.
-const PART_CHARS = 32 * 1024;
-
-function blocksInPage(kind, text) {
-  return kind === "md" ? markdownBlocks(text) : textBlocks(text);
-}
-
-function blocksInWorker(kind, text, signal) {
-  return new Promise((resolve, reject) => {
-    let worker;
-    try {
-      worker = new Worker(new URL("./convert-worker.js", import.meta.url), { type: "module" });
-    } catch {
-      resolve(null);
-      return;
-    }
-    const end = () => {
-      worker.terminate();
-      signal?.removeEventListener("abort", abort);
-    };
-    const abort = () => {
-      end();
-      reject(signal.reason);
-    };
-    signal?.addEventListener("abort", abort);
-    worker.onmessage = ({ data }) => {
-      end();
-      resolve(data.blocks);
-    };
-    worker.onerror = (event) => {
-      event.preventDefault?.();
-      end();
-      resolve(null);
-    };
-    worker.postMessage({ kind, text });
-  });
-}
-
-/** Neighbouring blocks gathered into parts of about `PART_CHARS` characters. */
-export function gatherParts(blocks, separator) {
-  const parts = [];
-  let part = [];
-  let size = 0;
-  for (const block of blocks) {
-    part.push(block);
-    size += block.length;
-    if (size >= PART_CHARS) {
-      parts.push(part.join(separator));
-      part = [];
-      size = 0;
-    }
-  }
-  if (part.length > 0) parts.push(part.join(separator));
-  return parts;
-}
+const CONVERTER_URL = new URL("./convert-worker.js", import.meta.url);
 
 /**
  * Clean markup parts of `text` (kind `md`, `text` or `pdf`); joined with `separator` they make
  * the note's content. Each part is self-contained markup, so it can be shown on its own.
  */
 export async function convertImport(kind, text, { signal, onProgress } = {}) {
-  const blocks = (await blocksInWorker(kind, text, signal)) ?? blocksInPage(kind, text);
+  const raw =
+    (await runWorkerJob(CONVERTER_URL, { kind, text }, { signal })) ?? markupParts(kind, text);
   signal?.throwIfAborted();
-  const separator = kind === "md" ? "\n" : "";
-  const parts = await mapInSlices(gatherParts(blocks, separator), sanitizeHtml, {
-    signal,
-    onProgress,
-  });
-  return { parts, separator };
+  const parts = await mapInSlices(raw, sanitizeHtml, { signal, onProgress });
+  return { parts, separator: partSeparator(kind) };
 }

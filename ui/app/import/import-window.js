@@ -75,7 +75,8 @@ function textParts(text) {
 
 /**
  * Draws the preview: clean markup parts rendered (`parts`), or `text` as plain text; one part per
- * frame, up to the preview's length.
+ * frame, up to the preview's length. Each part is a box of its own that is laid out only once it
+ * scrolls near (styles), so the frames that add parts below the visible one stay short.
  */
 export async function drawImportPreview({ parts, text }) {
   const mine = ++drawing;
@@ -90,8 +91,11 @@ export async function drawImportPreview({ parts, text }) {
       preview.append(makeElement("p", "import-truncated", TRUNCATED));
       return;
     }
-    if (parts) preview.insertAdjacentHTML("beforeend", piece);
-    else preview.append(makeElement("div", "import-text-part", piece));
+    if (parts) {
+      const part = makeElement("div", "import-part");
+      part.insertAdjacentHTML("beforeend", piece);
+      preview.append(part);
+    } else preview.append(makeElement("div", "import-part", piece));
     shown += piece.length;
     await nextFrame();
   }

@@ -1,36 +1,36 @@
-// The text of a PDF through PDF.js, loaded into the page on first use. Pages are read one at a
-// time in the library's worker, so the window stays responsive however long the document is.
+// The text of an imported PDF. PDF.js runs in the import's own worker, so the page never
+// evaluates the library; where no worker can start, the library is loaded into the page on first
+// use and reads the pages in its own worker.
 
-import { documentText, pageText } from "./import-rules.js";
+import { PDF_LIBRARY_URL, PDF_LOAD_ERROR, PDF_PARSER_URL, readPdfText } from "./pdf-pages.js";
+import { runWorkerJob } from "./worker-job.js";
 
-const LIBRARY_URL = new URL("../../vendor/pdfjs/pdf.min.js", import.meta.url).href;
-const WORKER_URL = new URL("../../vendor/pdfjs/pdf.worker.min.js", import.meta.url).href;
-const LOAD_ERROR = "PDF kütüphanesi yüklenemedi";
+const READER_URL = new URL("./pdf-worker.js", import.meta.url);
 
 let loading = null;
 
 function addLibraryScript(doc) {
   return new Promise((resolve, reject) => {
     const script = doc.createElement("script");
-    script.src = LIBRARY_URL;
+    script.src = PDF_LIBRARY_URL;
     script.onload = () => {
       if (globalThis.pdfjsLib) resolve(globalThis.pdfjsLib);
-      else reject(new Error(LOAD_ERROR));
+      else reject(new Error(PDF_LOAD_ERROR));
     };
     script.onerror = () => {
       script.remove();
-      reject(new Error(LOAD_ERROR));
+      reject(new Error(PDF_LOAD_ERROR));
     };
     doc.head.appendChild(script);
   });
 }
 
-/** The library, loaded once; a failed load is forgotten so that a later import tries again. */
-export function loadPdfLibrary(doc = globalThis.document) {
+/** The library in the page, loaded once; a failed load is forgotten, to be tried again. */
+function loadPdfLibrary(doc = globalThis.document) {
   if (!loading) {
     loading = (globalThis.pdfjsLib ? Promise.resolve(globalThis.pdfjsLib) : addLibraryScript(doc))
       .then((lib) => {
-        if (!lib.GlobalWorkerOptions.workerSrc) lib.GlobalWorkerOptions.workerSrc = WORKER_URL;
+        if (!lib.GlobalWorkerOptions.workerSrc) lib.GlobalWorkerOptions.workerSrc = PDF_PARSER_URL;
         return lib;
       })
       .catch((error) => {
@@ -41,39 +41,24 @@ export function loadPdfLibrary(doc = globalThis.document) {
   return loading;
 }
 
-/**
- * The document's text, page by page. `onProgress(page, pages)` after each page; `signal` stops
- * the reading (the promise then rejects with the signal's reason). The document and the library's
- * worker are released in every case.
- */
-export async function extractPdfText(bytes, { onProgress, signal } = {}) {
-  signal?.throwIfAborted();
+async function readInPage(bytes, options) {
   const lib = await loadPdfLibrary();
-  signal?.throwIfAborted();
-  // Fonts are never compiled to code: text needs no glyphs, and a crafted font must not run
-  // script in the page.
-  const task = lib.getDocument({ data: bytes, isEvalSupported: false });
-  const stop = () => task.destroy();
-  signal?.addEventListener("abort", stop);
   try {
-    const pdf = await task.promise;
-    const pages = [];
-    for (let n = 1; n <= pdf.numPages; n += 1) {
-      signal?.throwIfAborted();
-      const page = await pdf.getPage(n);
-      const content = await page.getTextContent();
-      pages.push(pageText(content.items));
-      page.cleanup();
-      onProgress?.(n, pdf.numPages);
-    }
-    signal?.throwIfAborted();
-    return documentText(pages);
-  } catch (error) {
-    signal?.throwIfAborted();
-    throw error;
+    return await readPdfText(lib, bytes, options);
   } finally {
-    signal?.removeEventListener("abort", stop);
-    await task.destroy().catch(() => {});
     globalThis.gc?.();
   }
+}
+
+/**
+ * The document's text, page by page. `onProgress(page, pages)` after each page; `signal` stops
+ * the reading (the promise then rejects with the signal's reason) and ends the worker.
+ */
+export async function extractPdfText(bytes, { onProgress, signal } = {}) {
+  // The bytes are copied to the worker, not handed over: the page still needs them if the worker
+  // cannot run.
+  const text = await runWorkerJob(READER_URL, { bytes }, { onProgress, signal });
+  if (text !== null) return text;
+  signal?.throwIfAborted();
+  return readInPage(bytes, { onProgress, signal });
 }

@@ -1,6 +1,7 @@
 // Importing files as notes in Chromium: Markdown, text and a PDF made by the browser itself, each
-// through the chooser, the preview and confirmation; a PDF without text, a file over the size
-// limit, and a grouped section without an open group.
+// through the chooser, the preview and confirmation; a PDF read in a worker with progress and
+// cancelled, and read in the page where no worker can start; a PDF without text, a file over the
+// size limit, and a grouped section without an open group.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { openSignedIn, useServerAndBrowser } from "../../fixture.js";
@@ -157,6 +158,85 @@ test("a text file gives paragraphs and line breaks; a text PDF gives its pages' 
   assert.equal(text.content, "<p>bir</p><p>iki<br>üç &amp; &lt;b&gt;</p>");
   assert.equal(fromPdf.title, "rapor");
   assert.equal(fromPdf.content, "<p>Birinci sayfa</p><p>İkinci sayfa</p>");
+});
+
+/** Records the page's workers from now on: each one's script and whether it was ended. */
+const recordWorkers = () =>
+  page.evaluate(() => {
+    const Real = globalThis.Worker;
+    globalThis.startedWorkers = [];
+    globalThis.Worker = class extends Real {
+      constructor(url, options) {
+        super(url, options);
+        this.record = { url: String(url), ended: false };
+        globalThis.startedWorkers.push(this.record);
+      }
+      terminate() {
+        this.record.ended = true;
+        super.terminate();
+      }
+    };
+  });
+
+test("a PDF is read in a worker page by page, the page never loads PDF.js, and cancel ends it", async () => {
+  await seed([flatSection()]);
+  await recordWorkers();
+  // Cancel within the task that shows the first page's progress: the reading cannot have
+  // finished in the page's eyes by then, however fast the machine.
+  await page.evaluate(() => {
+    const line = document.getElementById("import-status");
+    globalThis.statusAtCancel = new Promise((resolve) => {
+      new MutationObserver((_, observer) => {
+        if (!line.querySelector(".import-progress")) return;
+        observer.disconnect();
+        const shown = line.textContent;
+        document.getElementById("import-cancel").click();
+        resolve(shown);
+      }).observe(line, { childList: true, subtree: true });
+    });
+  });
+  const pages = Array.from({ length: 150 }, (_, p) => `<div class="page">Sayfa ${p + 1}</div>`);
+  await chooseFile({
+    name: "uzun.pdf",
+    mimeType: "application/pdf",
+    buffer: await makePdf(pages.join("")),
+  });
+  const status = await page.evaluate(() => globalThis.statusAtCancel);
+  assert.match(status, /^PDF okunuyor…\d+ \/ 150$/);
+  assert.equal(await page.isVisible("#import-modal"), false);
+  const workers = await page.evaluate(() => globalThis.startedWorkers);
+  assert.deepEqual(workers, [{ url: workers[0].url, ended: true }]);
+  assert.match(workers[0].url, /\/app\/import\/pdf-worker\.js$/);
+  assert.equal(await page.evaluate(() => typeof globalThis.pdfjsLib), "undefined");
+  assert.deepEqual(await itemsOf(), []);
+});
+
+test("where no module worker can start, a PDF is read and converted in the page", async () => {
+  await seed([flatSection()]);
+  await page.evaluate(() => {
+    const Real = globalThis.Worker;
+    globalThis.workerBeforeTest = Real;
+    globalThis.Worker = class extends Real {
+      constructor(url, options) {
+        if (options?.type === "module") throw new TypeError("module workers unsupported");
+        super(url, options);
+      }
+    };
+  });
+  try {
+    const pdf = await makePdf('<div class="page">Birinci</div><div class="page">İkinci</div>');
+    await chooseFile({ name: "yedek.pdf", mimeType: "application/pdf", buffer: pdf });
+    await previewReady();
+    await page.click("#import-confirm");
+    await page.waitForSelector("#import-modal", { state: "hidden" });
+    const [note] = await itemsOf();
+    assert.equal(note.content, "<p>Birinci</p><p>İkinci</p>");
+    assert.equal(await page.evaluate(() => typeof globalThis.pdfjsLib), "object");
+  } finally {
+    await page.evaluate(() => {
+      globalThis.Worker = globalThis.workerBeforeTest;
+    });
+  }
 });
 
 test("a PDF without text, a file over the limit and a grouped section without a group add nothing", async () => {
