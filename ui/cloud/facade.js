@@ -41,7 +41,9 @@ export function createFacade({
     // A backup written by the browser takes its file from the notes' own copy (notes-client.js).
     ...(hostCommands.exportBackup && {
       exportBackup: (payload) =>
-        hostCommands.exportBackup(payload, { fileOf: (p) => notes.backupFile(p) }),
+        hostCommands.exportBackup(payload, {
+          addressOf: (p, lifeMs) => notes.backupFile(p, lifeMs),
+        }),
     }),
   };
 }

@@ -248,13 +248,14 @@ export function createNotesClient({
       return { ok: true, local: true };
     },
     /**
-     * A backup's file (a Blob) with `payload` as its text, the notes written from the device copy
-     * once the page's changes are handed over; null when the device copy cannot give it.
+     * The `blob:` address of a backup's file with `payload` as its text, alive for `lifeMs`: the
+     * notes written from the device copy once the page's changes are handed over. Null when the
+     * device copy cannot give it.
      */
-    async backupFile(payload) {
+    async backupFile(payload, lifeMs) {
       if (await storeList(payload.sections)) markPending("sections");
-      const { file } = await call("backupFile", { record: { ...payload, sections: null } });
-      return file;
+      const record = { ...payload, sections: null };
+      return (await call("backupFile", { record, lifeMs })).url;
     },
     /** Asks the backend whether the notes changed and takes them in; { update } tells the page. */
     async refresh() {

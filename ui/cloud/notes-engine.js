@@ -15,7 +15,6 @@ import { mergeTrashLists } from "./merge/merge-trash.js";
 import { quickHash } from "./quick-hash.js";
 import { createDeviceNotes, isListValue } from "./notes-device.js";
 import { createRemoteRows } from "./notes-remote.js";
-import { indentedJsonParts } from "../platform/indented-json.js";
 import { hasPlainIds, listFromShape, notesById, shapeOf } from "./notes-shape.js";
 
 const MERGE_ATTEMPTS = 5;
@@ -599,18 +598,19 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
     },
     /**
      * The backup file of the notes this device holds: `record` as the backup's JSON text, its
-     * `sections` member taken from the device copy, as a Blob; null when the copy is not a list.
-     * Made here so that the text of a large notebook is never written on the page's thread.
+     * `sections` member taken from the device copy, behind a `blob:` address that lives for
+     * `lifeMs`; null when the copy is not a list. Made here, address included, since writing
+     * the text of a large notebook and registering it as a file each hold a thread for long.
      */
-    async backupFile({ ns, meta, record }) {
+    async backupFile({ ns, meta, record, lifeMs }) {
       const st = await stateFor(ns, meta);
       await whole(st);
-      if (!isListValue(st.values.sections)) return { file: null };
-      const parts = await indentedJsonParts(
-        { ...record, sections: st.values.sections.sections },
-        "sections",
-      );
-      return { file: new Blob(parts, { type: "application/json" }) };
+      if (!isListValue(st.values.sections)) return { url: null };
+      // Written in one call, the fastest way: no window waits on this thread meanwhile.
+      const text = JSON.stringify({ ...record, sections: st.values.sections.sections }, null, 2);
+      const url = URL.createObjectURL(new Blob([text], { type: "application/json" }));
+      setTimeout(() => URL.revokeObjectURL(url), lifeMs);
+      return { url };
     },
     async takeUpdate({ ns, meta }) {
       const st = await stateFor(ns, meta);

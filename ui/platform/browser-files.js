@@ -60,8 +60,17 @@ export function downloadText(win, name, text, type) {
   downloadBlob(win, name, new win.Blob(Array.isArray(text) ? text : [text], { type }));
 }
 
+// The browser takes a file over its address after the click; the address is released once it has.
+export const DOWNLOAD_ADDRESS_LIFE_MS = 2000;
+
 export function downloadBlob(win, name, blob) {
   const url = win.URL.createObjectURL(blob);
+  downloadAddress(win, name, url);
+  win.setTimeout(() => win.URL.revokeObjectURL(url), DOWNLOAD_ADDRESS_LIFE_MS);
+}
+
+/** Downloads the file behind a `blob:` address under `name`; the address stays the caller's. */
+export function downloadAddress(win, name, url) {
   const a = win.document.createElement("a");
   a.href = url;
   a.download = name;
@@ -69,8 +78,6 @@ export function downloadBlob(win, name, blob) {
   win.document.body.appendChild(a);
   a.click();
   a.remove();
-  // The browser takes the file over the address after the click; it is released once it has.
-  win.setTimeout(() => win.URL.revokeObjectURL(url), 2000);
 }
 
 const PRINT_DELAY_MS = 400;

@@ -3,7 +3,8 @@
 import {
   chooseFile,
   decodeTextInParts,
-  downloadBlob,
+  DOWNLOAD_ADDRESS_LIFE_MS,
+  downloadAddress,
   downloadAppFile,
   downloadText,
   printViaBrowser,
@@ -123,15 +124,15 @@ export function createHostCommands({ native, win }) {
     },
 
     /**
-     * `fileOf(payload)` may give the file ready made (a Blob, or null), written off the page's
-     * thread; otherwise the page writes it.
+     * `addressOf(payload, lifeMs)` may give the file ready made behind a `blob:` address alive for
+     * `lifeMs` (or null), written off the page's thread; otherwise the page writes it.
      */
-    async exportBackup(payload, { fileOf } = {}) {
+    async exportBackup(payload, { addressOf } = {}) {
       if (hostHas(native, "exportBackup")) return callHost(native, "exportBackup", payload);
       try {
         const name = backupFileName(new Date());
-        const made = fileOf ? await fileOf(payload) : null;
-        if (made) downloadBlob(win, name, made);
+        const made = addressOf ? await addressOf(payload, DOWNLOAD_ADDRESS_LIFE_MS) : null;
+        if (made) downloadAddress(win, name, made);
         else
           downloadText(win, name, await indentedJsonParts(payload, "sections"), "application/json");
         return { ok: true, filePath: name };

@@ -1,5 +1,6 @@
 // The facade's load, save, flush and conflict paths against the real bed.server through the
 // official client, with the in-memory IndexedDB and local storage of test devices.
+import { resolveObjectURL } from "node:buffer";
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import {
@@ -161,9 +162,9 @@ test("a browser backup is written from the device copy, with the page's last cha
   const d = bed.device();
   // The page's browser command: the file it would download, read back as text.
   const hostCommands = {
-    exportBackup: async (payload, { fileOf }) => ({
+    exportBackup: async (payload, { addressOf }) => ({
       ok: true,
-      text: await (await fileOf(payload)).text(),
+      text: await resolveObjectURL(await addressOf(payload, 1000)).text(),
     }),
   };
   const win = openWindow(d, bed.server, { hostCommands });
