@@ -1,4 +1,5 @@
-// Reads, decodes and parses a chosen backup file off the page's thread (backup-reading.js).
+// Reads, decodes and parses a chosen backup file off the page's thread (backup-reading.js), as a
+// job of worker-job.js.
 import { decodeTextInParts } from "./browser-files.js";
 import { parseBackupText, splitBackup } from "./backup-reading.js";
 
@@ -8,9 +9,9 @@ self.onmessage = async ({ data: { file } }) => {
     const bytes = new Uint8Array(await file.arrayBuffer());
     text = await decodeTextInParts(bytes, { partBytes: Math.max(1, bytes.length) });
   } catch {
-    self.postMessage({ ok: false, error: "Okuma hatasi" });
+    self.postMessage({ result: { ok: false, error: "Okuma hatasi" } });
     return;
   }
   const { answer, transfer } = splitBackup(parseBackupText(text, file.name));
-  self.postMessage(answer, transfer);
+  self.postMessage({ result: answer }, transfer);
 };

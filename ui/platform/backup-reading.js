@@ -3,6 +3,7 @@
 // time, so that a backup of many megabytes never holds the window for the length of one parse.
 // Where no worker can start, the page reads the file itself as before.
 import { decodeTextInParts, readFile } from "./browser-files.js";
+import { runWorkerJob } from "./worker-job.js";
 
 const SLICE_MS = 30;
 const nextTurn = () => new Promise((resolve) => setTimeout(resolve, 0));
@@ -50,25 +51,7 @@ export async function joinBackup(answer, { sliceMs = SLICE_MS } = {}) {
 
 /** The chosen file's backup record: { ok, data, fileName } or { ok: false, error }. */
 export async function readBackupFile(win, file) {
-  let worker = null;
-  try {
-    worker = new win.Worker(new URL("./backup-read-worker.js", import.meta.url), {
-      type: "module",
-    });
-  } catch {
-    worker = null;
-  }
-  const answer = worker
-    ? await new Promise((resolve) => {
-        worker.onmessage = ({ data }) => resolve(data);
-        worker.onerror = (event) => {
-          event?.preventDefault?.();
-          resolve(null);
-        };
-        worker.postMessage({ file });
-      })
-    : null;
-  worker?.terminate();
+  const answer = await runWorkerJob(new URL("./backup-read-worker.js", import.meta.url), { file });
   if (answer) return joinBackup(answer);
   let text;
   try {

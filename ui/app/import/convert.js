@@ -4,7 +4,7 @@
 import { sanitizeHtml } from "../content/sanitize.js";
 import { mapInSlices } from "../rules/slices.js";
 import { markupParts, partSeparator } from "./markup-parts.js";
-import { runWorkerJob } from "./worker-job.js";
+import { runWorkerJob } from "../../platform/worker-job.js";
 
 const CONVERTER_URL = new URL("./convert-worker.js", import.meta.url);
 

@@ -3,7 +3,7 @@
 // use and reads the pages in its own worker.
 
 import { PDF_LIBRARY_URL, PDF_LOAD_ERROR, PDF_PARSER_URL, readPdfText } from "./pdf-pages.js";
-import { runWorkerJob } from "./worker-job.js";
+import { runWorkerJob } from "../../platform/worker-job.js";
 
 const READER_URL = new URL("./pdf-worker.js", import.meta.url);
 

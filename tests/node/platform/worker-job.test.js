@@ -1,6 +1,6 @@
 import { afterEach, test } from "node:test";
 import assert from "node:assert/strict";
-import { runWorkerJob } from "../../../../ui/app/import/worker-job.js";
+import { runWorkerJob } from "../../../ui/platform/worker-job.js";
 
 // A stand-in for the browser's Worker: `reply(worker, message)` decides what the script answers.
 let started = [];
