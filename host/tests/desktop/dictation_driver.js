@@ -97,17 +97,20 @@
       () => state().ready || visible("stt-error") || visible("stt-download-error"),
       120000,
     );
+    const shownError = () => (visible("stt-error") ? $("stt-error").textContent : "");
     const report = {
       isolated: window.crossOriginIsolated === true,
       sharedMemory: typeof SharedArrayBuffer === "function",
       threads,
       downloadError: visible("stt-download-error") ? $("stt-download-error").textContent : "",
+      error: shownError(),
     };
     if (!state().ready) return report;
     $("stt-record-btn").click();
     await until(() => state().recording || visible("stt-error"), 20000);
-    if (!state().recording) return { ...report, error: $("stt-error").textContent };
-    await sleep(2000);
+    if (!state().recording) return { ...report, error: shownError() };
+    // Three seconds: a loaded machine starts the stand-in microphone's stream late.
+    await sleep(3000);
     $("stt-record-btn").click();
     // Stopping hands the recording over once the recorder has delivered it, then processing runs.
     await until(
@@ -119,7 +122,7 @@
     const result = {
       ...report,
       handedSeconds: handed.map((n) => n / 16000),
-      error: visible("stt-error") ? $("stt-error").textContent : "",
+      error: shownError(),
       text,
       hint: $("stt-result-hint").textContent,
     };

@@ -152,18 +152,18 @@ class RealApplication(unittest.TestCase):
         try:
             answers, log = self.run_application(
                 root, lang="tr_TR.UTF-8", timeout=240, driver="dictation_driver.js")
-            self.assertTrue(answers.get("workspace"), "%s\n%s" % (answers, log))
+            seen = "%s\n%s" % (answers, log)
+            self.assertTrue(answers.get("workspace"), seen)
+            self.assertEqual(answers.get("downloadError"), "", seen)
+            self.assertEqual(answers.get("error"), "", seen)
             # Threads only where the page is cross-origin isolated and shares memory (WebKitGTK 2.50
             # gives neither to its custom schemes; the built-in files carry the headers that ask).
             isolated = answers["isolated"] and answers["sharedMemory"]
             self.assertEqual(answers["threads"] > 1, isolated, answers)
             self.assertIn("audio/mp4", answers["recordingTypes"], answers)
-            # The model came from the host's own files, and two seconds of recording reached the
-            # worker.
-            self.assertEqual(answers["downloadError"], "", answers)
-            self.assertEqual(len(answers["handedSeconds"]), 1, answers)
-            self.assertTrue(1.0 <= answers["handedSeconds"][0] <= 6.0, answers)
-            self.assertEqual(answers["error"], "", answers)
+            # The model came from the host's own files, and the recording reached the worker.
+            self.assertEqual(len(answers.get("handedSeconds", [])), 1, seen)
+            self.assertTrue(1.0 <= answers["handedSeconds"][0] <= 6.0, seen)
             self.assertNotEqual(answers["text"], "", answers)
             self.assertRegex(answers["hint"], r"^\(\d+,\d sn ses · \d+,\d sn’de çözüldü\)$")
             self.assertEqual(answers["note"], "Önce" + answers["text"], answers)
