@@ -28,13 +28,26 @@ function reply(worker, type) {
 const copies = (files) =>
   Object.fromEntries(Object.entries(files).map(([id, b]) => [id, b.slice(0)]));
 
-/** sttBase, benchBase, modelBase: addresses ending in "/"; model: its model-config.json. */
-export async function measure({ sttBase, benchBase, modelBase, audioUrl, threadsList }) {
+/**
+ * sttBase, benchBase, modelBase: addresses ending in "/"; model: its model-config.json. step(text)
+ * hears each finished step as it ends, so that a slow run shows where it is.
+ */
+export async function measure({
+  sttBase,
+  benchBase,
+  modelBase,
+  audioUrl,
+  threadsList,
+  step = () => {},
+}) {
+  const started = performance.now();
+  const say = (text) => step(`${((performance.now() - started) / 1000).toFixed(1)} s: ${text}`);
   const model = await (await fetch(`${modelBase}model-config.json`)).json();
   const files = {};
   for (const file of model.files) files[file.id] = await bytes(modelBase + file.path);
   const audio = new Float32Array(await bytes(audioUrl));
   const seconds = audio.length / 16000;
+  say(`model and ${seconds} s of speech fetched`);
   const runs = [];
   for (const threads of threadsList) {
     const app = new Worker(`${sttBase}engine-worker.js`, { type: "module" });
@@ -42,6 +55,7 @@ export async function measure({ sttBase, benchBase, modelBase, audioUrl, threads
     const ready = reply(app, "ready");
     app.postMessage({ type: "init", files: given, threads }, Object.values(given));
     const init = await ready;
+    say(`${threads} thread(s): engine ready in ${init.ms} ms`);
     const results = [];
     for (const id of [1, 2]) {
       const samples = audio.slice();
@@ -51,6 +65,7 @@ export async function measure({ sttBase, benchBase, modelBase, audioUrl, threads
         [samples.buffer],
       );
       results.push(await done);
+      say(`${threads} thread(s): transcription ${id} took ${results.at(-1).ms} ms`);
     }
     app.terminate();
 
@@ -60,6 +75,9 @@ export async function measure({ sttBase, benchBase, modelBase, audioUrl, threads
     share.postMessage({ sttBase, files: shareFiles, audio: audio.slice(), threads });
     const { result } = await answer;
     share.terminate();
+    say(
+      `${threads} thread(s): share measured, ${(result.total - result.inOrt).toFixed(0)} of ${result.total.toFixed(0)} ms outside ONNX Runtime`,
+    );
     runs.push({
       threads,
       initMs: init.ms,

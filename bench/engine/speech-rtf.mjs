@@ -3,7 +3,7 @@
 // the desktop host; and the share of a warm transcription spent outside ONNX Runtime.
 // Goals: RTF <= 0.33 with 2 threads; <= 5% outside ONNX Runtime. After `make build`:
 //   node bench/engine/speech-rtf.mjs [--browser-only | --host-only] [--threads 1,2]
-import { execFileSync, spawnSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import {
   cpSync,
   existsSync,
@@ -104,9 +104,10 @@ async function inBrowser() {
   const browser = await launchBrowser();
   try {
     const page = await browser.newPage();
+    page.on("console", (message) => showStep("Chromium", message.text()));
     await page.goto(`${base}/bench.html`);
     return await page.evaluate(
-      async ({ base, threadsList }) => {
+      async ({ base, threadsList, STEP }) => {
         const { measure } = await import("/bench/rtf-page.js");
         return measure({
           sttBase: `${base}/stt/`,
@@ -114,9 +115,10 @@ async function inBrowser() {
           modelBase: `${base}/model/`,
           audioUrl: `${base}/speech/speech-30s.f32`,
           threadsList,
+          step: (text) => console.log(`${STEP}${text}`),
         });
       },
-      { base, threadsList },
+      { base, threadsList, STEP },
     );
   } finally {
     await browser.close();
@@ -124,8 +126,16 @@ async function inBrowser() {
   }
 }
 
-// The host in its test mode: the page and the model are the test folder's files.
-function inHost() {
+// Each finished step is printed as it ends: a slow run shows where it is.
+const STEP = "rtf-step ";
+function showStep(where, line) {
+  if (line.includes(STEP))
+    console.log(`  ${where} ${line.slice(line.indexOf(STEP) + STEP.length)}`);
+}
+
+// The host in its test mode: the page and the model are the test folder's files. Its console is
+// its standard output.
+async function inHost() {
   const binary = path.join(root, "build/bin/velora");
   const dir = mkdtempSync(path.join(tmpdir(), "velora-rtf-"));
   try {
@@ -141,23 +151,32 @@ import { measure } from "./rtf-page.js";
 const answer = (value) => window.webkit.messageHandlers.veloraTest.postMessage(JSON.stringify(value));
 measure({ sttBase: new URL("/stt/", location.href).href, benchBase: new URL("./", location.href).href,
   modelBase: new URL("./model/", location.href).href, audioUrl: new URL("./speech.f32", location.href).href,
-  threadsList: ${JSON.stringify(threadsList)} }).then(answer, (error) => answer({ error: String(error) }));
+  threadsList: ${JSON.stringify(threadsList)}, step: (text) => console.log(${JSON.stringify(STEP)} + text) }).then(answer, (error) => answer({ error: String(error) }));
 </script>`,
     );
     const home = path.join(dir, "home");
-    const run = spawnSync("xvfb-run", ["-a", binary, "--test", dir], {
+    const child = spawn("xvfb-run", ["-a", binary, "--test", dir], {
       env: {
         ...process.env,
         HOME: home,
         XDG_DATA_HOME: path.join(home, "data"),
         XDG_CACHE_HOME: path.join(home, "cache"),
       },
-      encoding: "utf8",
+      stdio: ["ignore", "pipe", "pipe"],
       timeout: 1800000,
     });
+    let output = "";
+    let partial = "";
+    child.stdout.setEncoding("utf8").on("data", (text) => {
+      output += text;
+      const lines = (partial + text).split("\n");
+      partial = lines.pop();
+      for (const line of lines) showStep("desktop host", line);
+    });
+    child.stderr.setEncoding("utf8").on("data", (text) => (output += text));
+    await new Promise((resolve) => child.on("close", resolve));
     const answers = path.join(dir, "answers.json");
-    if (!existsSync(answers))
-      throw new Error(`the host gave no answer:\n${run.stdout}${run.stderr}`);
+    if (!existsSync(answers)) throw new Error(`the host gave no answer:\n${output}`);
     return JSON.parse(readFileSync(answers, "utf8"));
   } finally {
     rmSync(dir, { recursive: true, force: true });
@@ -185,4 +204,4 @@ function report(where, figures) {
 
 console.log(`load average before: ${readFileSync("/proc/loadavg", "utf8").trim()}`);
 if (!option("--host-only")) report("Chromium", await inBrowser());
-if (!option("--browser-only")) report("desktop host", inHost());
+if (!option("--browser-only")) report("desktop host", await inHost());
