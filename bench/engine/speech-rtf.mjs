@@ -144,18 +144,23 @@ async function inHost() {
     }
     cpSync(modelDir, path.join(dir, "model"), { recursive: true });
     cpSync(speechFile, path.join(dir, "speech.f32"));
+    // The built-in pages' content policy runs no inline script: the page loads its own file.
     writeFileSync(
       path.join(dir, "page.html"),
-      `<!doctype html><meta charset=utf-8><script type=module>
-import { measure } from "./rtf-page.js";
+      `<!doctype html><meta charset=utf-8><script type=module src="./host-page.js"></script>`,
+    );
+    writeFileSync(
+      path.join(dir, "host-page.js"),
+      `import { measure } from "./rtf-page.js";
 const answer = (value) => window.webkit.messageHandlers.veloraTest.postMessage(JSON.stringify(value));
 measure({ sttBase: new URL("/stt/", location.href).href, benchBase: new URL("./", location.href).href,
   modelBase: new URL("./model/", location.href).href, audioUrl: new URL("./speech.f32", location.href).href,
   threadsList: ${JSON.stringify(threadsList)}, step: (text) => console.log(${JSON.stringify(STEP)} + text) }).then(answer, (error) => answer({ error: String(error) }));
-</script>`,
+`,
     );
     const home = path.join(dir, "home");
-    const child = spawn("xvfb-run", ["-a", binary, "--test", dir], {
+    // Line-buffered, so that the page's console lines arrive as they are written.
+    const child = spawn("stdbuf", ["-oL", "xvfb-run", "-a", binary, "--test", dir], {
       env: {
         ...process.env,
         HOME: home,
@@ -166,14 +171,18 @@ measure({ sttBase: new URL("/stt/", location.href).href, benchBase: new URL("./"
       timeout: 1800000,
     });
     let output = "";
-    let partial = "";
-    child.stdout.setEncoding("utf8").on("data", (text) => {
-      output += text;
-      const lines = (partial + text).split("\n");
-      partial = lines.pop();
-      for (const line of lines) showStep("desktop host", line);
-    });
-    child.stderr.setEncoding("utf8").on("data", (text) => (output += text));
+    const partial = { stdout: "", stderr: "" };
+    for (const stream of ["stdout", "stderr"]) {
+      child[stream].setEncoding("utf8").on("data", (text) => {
+        output += text;
+        const lines = (partial[stream] + text).split("\n");
+        partial[stream] = lines.pop();
+        for (const line of lines) {
+          if (option("--show-host-output")) console.log(`  desktop host: ${line}`);
+          else showStep("desktop host", line);
+        }
+      });
+    }
     await new Promise((resolve) => child.on("close", resolve));
     const answers = path.join(dir, "answers.json");
     if (!existsSync(answers)) throw new Error(`the host gave no answer:\n${output}`);
