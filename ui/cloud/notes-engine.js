@@ -7,6 +7,7 @@
 // page's list matches. They differ after this side took in another device's changes that the page
 // has not taken yet; a change the page hands over meanwhile is merged in, so that it cannot undo
 // what came from the other device (nor the other way round).
+import { BACKUP_DEPTH, indentedJsonChunks } from "../platform/indented-json.js";
 import { CONFLICT_DETAILS } from "./bookkeeping.js";
 import { NOTES_KEYS } from "./keys.js";
 import { baseOf, cachedNoteParts, trashBaseOf } from "./merge/fingerprint.js";
@@ -606,9 +607,9 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
       const st = await stateFor(ns, meta);
       await whole(st);
       if (!isListValue(st.values.sections)) return { url: null };
-      // Written in one call, the fastest way: no window waits on this thread meanwhile.
-      const text = JSON.stringify({ ...record, sections: st.values.sections.sections }, null, 2);
-      const url = URL.createObjectURL(new Blob([text], { type: "application/json" }));
+      const backup = { ...record, sections: st.values.sections.sections };
+      const text = indentedJsonChunks(backup, BACKUP_DEPTH);
+      const url = URL.createObjectURL(new Blob(text, { type: "application/json" }));
       setTimeout(() => URL.revokeObjectURL(url), lifeMs);
       return { url };
     },

@@ -1,37 +1,91 @@
-// The two-space-indented JSON text of a record with one long list (a backup and its sections),
-// made one list element at a time with a turn of the page between slices: writing the text of a
-// large backup in one go would hold the page for as long as it takes.
+// The two-space-indented JSON text of a backup, written in pieces: the lists and records of its
+// upper levels a member at a time, each deeper value in one call. Joined, the pieces are exactly
+// `JSON.stringify(value, null, 2)`. Written whole in one call, a large notebook's text is
+// slower to make (one growing string) and, once a single note holds a character beyond Latin-1,
+// twice as large in memory and slow to turn into a file; in pieces, only the notes that hold
+// such characters pay for them.
 
-const indent = (text, spaces) => text.replaceAll("\n", `\n${" ".repeat(spaces)}`);
-const nextTurn = () => new Promise((resolve) => setTimeout(resolve, 0));
+// Pieces are joined into chunks of about this many characters, so a file has few parts.
+const CHUNK_CHARS = 1 << 16;
+
+const pad = (level) => "  ".repeat(level);
+const isPlain = (v) =>
+  v !== null &&
+  typeof v === "object" &&
+  typeof v.toJSON !== "function" &&
+  (Array.isArray(v) || [Object.prototype, null].includes(Object.getPrototypeOf(v)));
+
+/** The text of a value written in one call, its line breaks indented for `level`. */
+function whole(value, level) {
+  const text = JSON.stringify(value, null, 2);
+  return level === 0 || text === undefined ? text : text.replaceAll("\n", `\n${pad(level)}`);
+}
+
+function* pieces(value, depth, level) {
+  if (level >= depth || !isPlain(value)) {
+    yield whole(value, level) ?? "null";
+    return;
+  }
+  const inner = `\n${pad(level + 1)}`;
+  if (Array.isArray(value)) {
+    if (value.length === 0) {
+      yield "[]";
+      return;
+    }
+    for (let i = 0; i < value.length; i += 1) {
+      yield `${i === 0 ? "[" : ","}${inner}`;
+      yield* pieces(value[i], depth, level + 1);
+    }
+    yield `\n${pad(level)}]`;
+    return;
+  }
+  let first = true;
+  for (const key of Object.keys(value)) {
+    const member = value[key];
+    const split = level + 1 < depth && isPlain(member);
+    const text = split ? null : whole(member, level + 1);
+    if (!split && text === undefined) continue; // skipped, as JSON.stringify skips it
+    yield `${first ? "{" : ","}${inner}${JSON.stringify(key)}: `;
+    first = false;
+    if (split) yield* pieces(member, depth, level + 1);
+    else yield text;
+  }
+  yield first ? "{}" : `\n${pad(level)}}`;
+}
+
+function* chunks(value, depth) {
+  let chunk = "";
+  for (const piece of pieces(value, depth, 0)) {
+    chunk += piece;
+    if (chunk.length >= CHUNK_CHARS) {
+      yield chunk;
+      chunk = "";
+    }
+  }
+  if (chunk !== "") yield chunk;
+}
+
+/** The depth that writes a backup's notes apart: 4 levels deep in a flat section, 6 in a group. */
+export const BACKUP_DEPTH = 6;
 
 /**
- * The pieces of `JSON.stringify(record, null, 2)`, to be joined (or handed to a Blob) as they
- * are; `listKey` names the member whose elements are written one by one. A slice runs for about
- * `sliceMs` before the page gets a turn.
+ * The text of `value` as chunks to be joined or handed to a Blob as they are; lists and records
+ * less than `depth` levels deep are written a member at a time.
  */
-export async function indentedJsonParts(record, listKey, { sliceMs = 30 } = {}) {
+export const indentedJsonChunks = (value, depth) => [...chunks(value, depth)];
+
+const nextTurn = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+/** The same chunks, written on the page with a turn of the page about every `sliceMs`. */
+export async function indentedJsonParts(value, { depth = BACKUP_DEPTH, sliceMs = 30 } = {}) {
   const parts = [];
   let sliceStart = performance.now();
-  const member = (key) => `${parts.length === 0 ? "{" : ","}\n  ${JSON.stringify(key)}: `;
-  for (const [key, value] of Object.entries(record)) {
-    const list = key === listKey && Array.isArray(value) && value.length > 0 ? value : null;
-    if (!list) {
-      const text = JSON.stringify(value, null, 2);
-      if (text !== undefined) parts.push(member(key) + indent(text, 2));
-      continue;
+  for (const chunk of chunks(value, depth)) {
+    parts.push(chunk);
+    if (performance.now() - sliceStart > sliceMs) {
+      await nextTurn();
+      sliceStart = performance.now();
     }
-    parts.push(`${member(key)}[`);
-    for (let i = 0; i < list.length; i += 1) {
-      const text = JSON.stringify(list[i], null, 2) ?? "null";
-      parts.push(`${i === 0 ? "" : ","}\n    ${indent(text, 4)}`);
-      if (performance.now() - sliceStart > sliceMs) {
-        await nextTurn();
-        sliceStart = performance.now();
-      }
-    }
-    parts.push("\n  ]");
   }
-  parts.push(parts.length === 0 ? "{}" : "\n}");
   return parts;
 }

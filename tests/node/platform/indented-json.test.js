@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { indentedJsonParts } from "../../../ui/platform/indented-json.js";
+import { indentedJsonChunks, indentedJsonParts } from "../../../ui/platform/indented-json.js";
 
 test("the pieces joined are the two-space-indented JSON text, byte for byte", async () => {
   const section = (id) => ({
@@ -26,18 +26,34 @@ test("the pieces joined are the two-space-indented JSON text, byte for byte", as
     },
     { skipped: undefined, fn: () => 1, sections: [() => 1], last: [undefined] },
     { sections: "not a list", n: 1e21 },
+    {
+      sections: [
+        { groups: [{ items: [{ at: new Date(0), holes: [1, undefined, 3], none: null }] }] },
+      ],
+      bare: Object.assign(Object.create(null), { x: [[], {}, [[]]] }),
+      own: { toJSON: () => ({ replaced: true }) },
+      "\u2028 key": "\u2028",
+    },
+    [undefined, () => 1, { a: undefined }],
+    "just text",
   ];
   for (const record of cases) {
-    const parts = await indentedJsonParts(record, "sections", { sliceMs: 0 });
-    assert.equal(parts.join(""), JSON.stringify(record, null, 2));
+    const expected = JSON.stringify(record, null, 2);
+    const parts = await indentedJsonParts(record, { sliceMs: 0 });
+    assert.equal(parts.join(""), expected);
+    for (const depth of [0, 1, 3, 8])
+      assert.equal(indentedJsonChunks(record, depth).join(""), expected);
   }
 });
 
 test("a long list gives the page turns while its text is written", async () => {
-  const record = { sections: Array.from({ length: 50 }, (_, i) => ({ i })) };
+  // Each element large enough to close a chunk of its own.
+  const record = {
+    sections: Array.from({ length: 50 }, (_, i) => ({ i, text: "x".repeat(70000) })),
+  };
   let turns = 0;
   const counting = setInterval(() => (turns += 1), 0);
-  const parts = await indentedJsonParts(record, "sections", { sliceMs: 0 });
+  const parts = await indentedJsonParts(record, { sliceMs: 0 });
   clearInterval(counting);
   assert.equal(parts.join(""), JSON.stringify(record, null, 2));
   assert.ok(turns > 0, "timers ran between slices");
