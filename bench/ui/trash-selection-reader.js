@@ -76,9 +76,14 @@ try {
       await trash.saveTrash();
       const { openSection } = await import("/app/views/navigation.js");
       openSection("s_bench_000");
-      // Every write of the notes is awaited between runs, so one run's write never lands in the next.
-      const save = window.api.save;
-      window.api.save = (key, v) => (window.__lastSave = save(key, v));
+      // Every write is awaited between runs, so one run's write never lands in the next.
+      for (const name of ["save", "saveNotes"]) {
+        const write = window.api[name];
+        window.api[name] = (...args) => (window.__lastSave = write(...args));
+      }
+      // Written once as a start leaves them: the device copy knows these notes, so a later write
+      // hands over only what changed.
+      await notes.persistSections();
       // The reader's near-view drawing, timed with the layout it causes.
       const Native = window.IntersectionObserver;
       window.__drawTimes = [];
