@@ -261,6 +261,12 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
     if (!isListValue(view) || !hasPlainIds(view.sections)) return null;
     const byId = notesById(view.sections);
     for (const [id, note] of change.notes) byId.set(id, note);
+    // A patch names fields of a note the page handed over before, in that note's field order.
+    for (const [id, fields] of change.patches ?? []) {
+      const note = byId.get(id);
+      if (!note) return null;
+      byId.set(id, { ...note, ...fields });
+    }
     const list = listFromShape(change.shape ?? shapeOf(view.sections), (id) => byId.get(id));
     return list ? { sections: list } : null;
   }

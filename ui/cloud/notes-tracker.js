@@ -49,6 +49,24 @@ function sameFields(record, fields, children) {
   return at === fields.keys.length;
 }
 
+/**
+ * The places of a note's fields that differ from the kept ones, or null when its fields
+ * themselves (their names or order) or its id changed: then the note travels whole.
+ */
+function differingFields(note, fields) {
+  const differ = [];
+  let at = 0;
+  for (const key in note) {
+    if (key !== fields.keys[at]) return null;
+    if (!sameAsKept(note[key], fields.values[at])) {
+      if (key === "id") return null;
+      differ.push(at);
+    }
+    at += 1;
+  }
+  return at === fields.keys.length ? differ : null;
+}
+
 function sameIds(records, ids) {
   if (!Array.isArray(records) || records.length !== ids.length) return false;
   for (let i = 0; i < ids.length; i += 1) if (records[i]?.id !== ids[i]) return false;
@@ -91,8 +109,9 @@ export function createPageTracker() {
     /**
      * What changed in `list` since it was last handed over: { change, commit } where change is
      * null (nothing), { whole } (the notes value, when the list cannot travel in parts or nothing
-     * of it is remembered) or
-     * { shape?, notes: [[id, note]] }; `commit()` records the change as handed over.
+     * of it is remembered) or { shape?, notes: [[id, note]], patches?: [[id, fields]] }, where a
+     * patch carries only the fields that changed in a note otherwise as handed over (a move or an
+     * edit of the text leaves its images at home); `commit()` records the change as handed over.
      */
     changes(list) {
       if (!known(list) || !hasPlainIds(list))
@@ -101,12 +120,15 @@ export function createPageTracker() {
           commit: () => hasPlainIds(list) && rememberList(list),
         };
       const changedNotes = [];
+      const patchedNotes = []; // [note, its kept fields, the places that differ]
       const containers = [];
       let shapeChanged = !sameIds(list, known(list).ids);
       const checkNotes = (items) => {
         for (const note of items) {
           const s = known(note);
-          if (!s || !sameFields(note, s.fields, null)) changedNotes.push(note);
+          const differ = s ? differingFields(note, s.fields) : null;
+          if (differ === null) changedNotes.push(note);
+          else if (differ.length > 0) patchedNotes.push([note, s.fields, differ]);
         }
       };
       const checkContainer = (record, children) => {
@@ -128,13 +150,23 @@ export function createPageTracker() {
           checkNotes(section.items);
         }
       }
-      if (!shapeChanged && changedNotes.length === 0) return { change: null, commit: () => {} };
+      if (!shapeChanged && changedNotes.length === 0 && patchedNotes.length === 0)
+        return { change: null, commit: () => {} };
       const change = { notes: changedNotes.map((n) => [n.id, n]) };
+      if (patchedNotes.length > 0) {
+        change.patches = patchedNotes.map(([note, fields, differ]) => [
+          note.id,
+          Object.fromEntries(differ.map((at) => [fields.keys[at], note[fields.keys[at]]])),
+        ]);
+      }
       if (shapeChanged) change.shape = shapeOf(list);
       return {
         change,
         commit() {
           for (const note of changedNotes) remember(note, null);
+          for (const [note, fields, differ] of patchedNotes) {
+            for (const at of differ) fields.values[at] = keptOf(note[fields.keys[at]]);
+          }
           for (const [record, children] of containers) remember(record, children);
           seen.set(list, { gen, ids: list.map((s) => s.id) });
         },

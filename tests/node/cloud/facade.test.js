@@ -221,6 +221,32 @@ test("a large notebook saved whole is stored and pushed complete, grouped and fl
   assert.deepEqual(await other.api.load("sections"), { sections: list });
 });
 
+test("notes edited and moved in place are stored and pushed with what they did not change", async () => {
+  const { win } = await signedInWindow();
+  const note = (id) => ({
+    id,
+    title: `Not ${id}`,
+    content: "<p>ilk</p>",
+    images: [`data:image/png;base64,${id}`],
+    updatedAt: 1,
+  });
+  const list = [
+    { id: "s1", name: "Bir", items: [note("n1"), note("n2"), note("n3")] },
+    { id: "s2", name: "İki", structure: "grouped", groups: [{ id: "g1", items: [note("n4")] }] },
+  ];
+  await win.api.saveNotes(list);
+  // Typing in one note, one moved into the group with a new time, one group note retitled.
+  list[0].items[0].content = "<p>son hali</p>";
+  const moved = list[0].items.splice(1, 1)[0];
+  moved.updatedAt = 2;
+  list[1].groups[0].items.push(moved);
+  list[1].groups[0].items[0].title = "Yeni başlık";
+  assert.deepEqual(await win.api.saveNotes(list), { ok: true, synced: true });
+  assert.deepEqual(await storedValue(win, "sections"), { sections: list });
+  const { win: other } = await secondDevice(win);
+  assert.deepEqual(await other.api.load("sections"), { sections: list });
+});
+
 test("one flush at a time: a second call gets the running one", async () => {
   const { win } = await signedInWindow();
   await win.api.saveLocal("sections", notes("x"));

@@ -41,15 +41,15 @@ test("a list never handed over travels whole, then only what changed", () => {
 test("what travels for each kind of change", () => {
   const cases = [
     {
-      name: "typing in a note",
+      name: "typing in a note: only its text",
       edit: (l) => (l[0].items[0].content += "!"),
-      notes: ["n1"],
+      patches: [["n1", ["content"]]],
       shape: false,
     },
     {
       name: "an image list changed in place",
       edit: (l) => l[0].items[1].images.push("x"),
-      notes: ["n2"],
+      patches: [["n2", ["images"]]],
       shape: false,
     },
     {
@@ -67,7 +67,7 @@ test("what travels for each kind of change", () => {
     {
       name: "a nested value turned from a list into a record",
       edit: (l) => (l[0].items[0].images = {}),
-      notes: ["n1"],
+      patches: [["n1", ["images"]]],
       shape: false,
     },
     {
@@ -80,6 +80,28 @@ test("what travels for each kind of change", () => {
       name: "a note moved into a group",
       edit: (l) => l[1].groups[0].items.push(l[0].items.pop()),
       notes: [],
+      shape: true,
+    },
+    {
+      name: "a note moved and stamped: its time and the shape",
+      edit: (l) => {
+        const note = l[0].items.shift();
+        note.updatedAt = 2;
+        l[1].groups[0].items.push(note);
+      },
+      patches: [["n1", ["updatedAt"]]],
+      shape: true,
+    },
+    {
+      name: "a note's field added: whole",
+      edit: (l) => (l[0].items[0].pinned = true),
+      notes: ["n1"],
+      shape: false,
+    },
+    {
+      name: "a note's id changed: whole",
+      edit: (l) => (l[0].items[0].id = "n9"),
+      notes: ["n9"],
       shape: true,
     },
     { name: "a section renamed", edit: (l) => (l[1].name = "Roman"), notes: [], shape: true },
@@ -103,10 +125,20 @@ test("what travels for each kind of change", () => {
     c.edit(l);
     const { change, commit } = tracker.changes(l);
     assert.deepEqual(
-      [change?.notes?.map(([id]) => id) ?? [], "shape" in (change ?? {})],
-      [c.notes, c.shape],
+      [
+        change?.notes?.map(([id]) => id) ?? [],
+        change?.patches?.map(([id, fields]) => [id, Object.keys(fields)]) ?? [],
+        "shape" in (change ?? {}),
+      ],
+      [c.notes ?? [], c.patches ?? [], c.shape],
       c.name,
     );
+    for (const [id, fields] of change?.patches ?? []) {
+      const note = l
+        .flatMap((x) => x.items ?? x.groups.flatMap((g) => g.items))
+        .find((n) => n.id === id);
+      for (const [key, value] of Object.entries(fields)) assert.equal(value, note[key], c.name);
+    }
     if (change?.shape)
       assert.deepEqual(
         change.shape.map((s) => s.id),
