@@ -19,6 +19,9 @@ import { createRemoteRows } from "./notes-remote.js";
 import { hasPlainIds, listFromShape, notesById, shapeOf } from "./notes-shape.js";
 
 const MERGE_ATTEMPTS = 5;
+// A push of a value this large asks first whether the row changed: a write over a row another
+// device changed is refused only once its whole body has travelled.
+const CHECK_BEFORE_PUSH_CHARS = 256 * 1024;
 
 const mergedDetail = (report) =>
   `${CONFLICT_DETAILS.merged} (${report.copies} cakisma kopyasi, ${report.kept} geri alinan silme, ${report.deleted} silme)`;
@@ -55,6 +58,15 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
     }
     return text;
   };
+
+  /** The length of a value's text; 0 when it has none. */
+  function textLength(value) {
+    try {
+      return textOf(value)?.length ?? 0;
+    } catch {
+      return 0;
+    }
+  }
 
   /** What the page's bookkeeping says of a key: the row version this device last saw. */
   function seenFrom(meta) {
@@ -465,7 +477,7 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
     };
     if (!auth) return finish({ error: { message: "no-user" } });
     const wanted = new Set(push);
-    let mustCheck = check;
+    let mustCheck = check || push.some((k) => textLength(st.values[k]) > CHECK_BEFORE_PUSH_CHARS);
     for (let attempt = 0; attempt < MERGE_ATTEMPTS; attempt += 1) {
       if (mustCheck) {
         const found = await remote.stamps(auth, NOTES_KEYS);

@@ -292,6 +292,22 @@ test("a change pending here and another device's change are merged, not overwrit
   }
 });
 
+test("a large change goes out once, merged, when another device changed the row meanwhile", async () => {
+  const long = "<p>" + "ç".repeat(300 * 1024) + "</p>";
+  const { win: w1, device } = await signedInWindow();
+  await w1.api.save("sections", twoNotes([long, 1], ["b", 1]));
+  const { win: w2 } = await secondDevice(w1);
+  await w2.api.load("sections");
+  await w1.api.saveLocal("sections", twoNotes([`${long}!`, 2], ["b", 1]));
+  await w2.api.save("sections", twoNotes([long, 1], ["theirs", 3]));
+  const before = device.net.writes().length;
+  await w1.api.syncNow();
+  const both = twoNotes([`${long}!`, 2], ["theirs", 3]);
+  // Asked first, the row was found changed: only the merge was sent.
+  assert.equal(device.net.writes().length - before, 1);
+  assert.deepEqual(await w2.api.load("sections"), both);
+});
+
 test("a clean key is replaced only when the row changed", async () => {
   const { win: w1 } = await signedInWindow();
   await w1.api.save("courses", [{ id: "a" }]);
