@@ -79,19 +79,25 @@ export function createRemoteRows(fetch) {
     async write(auth, key, valueText, stamp, expected) {
       const field = JSON.stringify;
       const json = { "Content-Type": "application/json" };
+      // The body goes as a Blob of its parts: Chromium uploads a body of many megabytes about
+      // three times faster from a Blob than from one string.
       const attempt =
         expected === null
           ? send(table(auth), {
               method: "POST",
               headers: headers(auth, { ...json, Prefer: "return=minimal" }),
-              body: `{"user_id":${field(auth.uid)},"key":${field(key)},"value":${valueText},"updated_at":${field(stamp)}}`,
+              body: new Blob([
+                `{"user_id":${field(auth.uid)},"key":${field(key)},"value":`,
+                valueText,
+                `,"updated_at":${field(stamp)}}`,
+              ]),
             })
           : send(
               `${table(auth)}?user_id=${eq(auth.uid)}&key=${eq(key)}&updated_at=${eq(expected)}&select=updated_at`,
               {
                 method: "PATCH",
                 headers: headers(auth, { ...json, Prefer: "return=representation" }),
-                body: `{"value":${valueText},"updated_at":${field(stamp)}}`,
+                body: new Blob(['{"value":', valueText, `,"updated_at":${field(stamp)}}`]),
               },
             );
       const { response, error, status } = await attempt;

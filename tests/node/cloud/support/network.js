@@ -16,7 +16,7 @@ export function createNetwork() {
       const request = {
         url,
         method: init.method ?? "GET",
-        body: typeof init.body === "string" ? init.body : "",
+        body: typeof init.body === "string" ? init.body : ((await init.body?.text?.()) ?? ""),
       };
       net.requests.push(request);
       if (net.held) await net.held.promise;
