@@ -626,8 +626,8 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
       await whole(st);
       if (!isListValue(st.values.sections)) return { url: null };
       const backup = { ...record, sections: st.values.sections.sections };
-      const text = indentedJsonChunks(backup, BACKUP_DEPTH);
-      const url = URL.createObjectURL(new Blob(text, { type: "application/json" }));
+      const parts = indentedJsonChunks(backup, BACKUP_DEPTH);
+      const url = URL.createObjectURL(new Blob(parts, { type: "application/json" }));
       setTimeout(() => URL.revokeObjectURL(url), lifeMs);
       return { url };
     },
