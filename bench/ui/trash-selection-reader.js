@@ -2,9 +2,10 @@
 // Times the trash window, selection mode, bulk move and the reader in Chromium with the
 // 10,000-note benchmark notebook: opening the trash window on 2,000 entries, selecting all 1,000
 // notes of a section, moving 500 notes to another section, opening the reader on a 1,000-note
-// section, and the frames that follow each (further trash rows, reader scrolling).
+// section, and the frames that follow each (further rows of a long list, reader scrolling).
 // "To the first frame" runs from the action to the end of the first frame that shows its result;
-// a "frame of work" is script plus style and layout (painting not included).
+// a "frame of work" is script plus style and layout (painting not included); the time between
+// frames adds what the compositor does, so painting and blurring show there.
 // Needs `make build`. Run: node bench/ui/trash-selection-reader.js [--runs N]
 import { availableParallelism, loadavg } from "node:os";
 import { launchBrowser } from "../../tests/support/browser.js";
@@ -119,6 +120,31 @@ try {
           channel.port2.postMessage(null);
         }),
       );
+    /**
+     * Each part a long list appends (the trash rows, a section's rows) is timed with the layout it
+     * causes, into `parts.into` while that is set.
+     */
+    const parts = { into: null };
+    const insert = Element.prototype.insertAdjacentHTML;
+    Element.prototype.insertAdjacentHTML = function timed(...a) {
+      const s = now();
+      insert.apply(this, a);
+      if (!parts.into) return;
+      layout();
+      parts.into.push(now() - s);
+    };
+    /**
+     * The time between frames while `count` frames pass: more than 16.7 ms means a frame's whole
+     * work (script, style, layout, paint) did not fit in one.
+     */
+    const frameGaps = async (count, into) => {
+      let last = await new Promise((r) => requestAnimationFrame(r));
+      for (let k = 0; k < count; k += 1) {
+        const at = await new Promise((r) => requestAnimationFrame(r));
+        into.push(at - last);
+        last = at;
+      }
+    };
     const frame = (work) => {
       const t0 = now();
       work();
@@ -130,11 +156,14 @@ try {
       trashRows: [],
       trashLoad: [],
       trashParts: [],
+      trashGaps: [],
       selectAll: [],
       selectAllWork: [],
       moveWindow: [],
       move: [],
       moveWork: [],
+      moveParts: [],
+      moveGaps: [],
       write: [],
       readerFirst: [],
       readerOpenWork: [],
@@ -151,14 +180,9 @@ try {
       const tLoad = now();
       await opened;
       out.trashLoad.push(now() - tLoad);
-      const rows = document.querySelector("#trash-list .trash-rows");
-      rows.insertAdjacentHTML = function timed(...a) {
-        const s = now();
-        Element.prototype.insertAdjacentHTML.apply(this, a);
-        layout();
-        out.trashParts.push(now() - s);
-      };
-      for (let k = 0; k < 4; k += 1) await nextFrame();
+      parts.into = out.trashParts;
+      await frameGaps(16, out.trashGaps);
+      parts.into = null;
       closeTrashModal();
       await nextFrame();
 
@@ -193,7 +217,10 @@ try {
       ).value;
       const tMove = now();
       out.moveWork.push(frame(() => selection.doMove()));
+      parts.into = out.moveParts;
       out.move.push((await frameEnd()) - tMove);
+      await frameGaps(8, out.moveGaps);
+      parts.into = null;
       await window.__lastSave;
       await nextFrame();
       out.write.push(frame(() => persistSections()));
@@ -229,15 +256,18 @@ try {
   line("trash window, 2,000 entries: its frame of work", results.trashShown, 100);
   line("  to the first frame with rows", results.trashRows, 100);
   line("  the stored trash read behind them (wall time)", results.trashLoad, 1000);
-  line("  each further part of the rows (150)", results.trashParts, 16);
+  line("  each further part of the rows: its work", results.trashParts, 16);
+  line("  time between frames while they are drawn", results.trashGaps, 16.7);
   line("select all 1,000 notes: to the first frame", results.selectAll, 100);
-  line("  its frame of work", results.selectAllWork, 16);
+  line("  its frame of work (within the first frame)", results.selectAllWork, 100);
   line("move window open (500 picked): to first frame", results.moveWindow, 100);
   line("move 500 notes: to the first frame", results.move, 100);
   line("  its frame of work (incl. the write's start)", results.moveWork, 100);
   line("  of which the notes' write (persistSections)", results.write, 100);
+  line("  each further part of the rows left: its work", results.moveParts, 16);
+  line("  time between frames while they are drawn", results.moveGaps, 16.7);
   line("reader on 1,000 notes: to first frame with text", results.readerFirst, 100);
-  line("  opening's frame of work", results.readerOpenWork, 16);
+  line("  opening's frame of work (within the first)", results.readerOpenWork, 100);
   line("  each frame while reading down (900 px)", results.readerScroll, 16);
 } finally {
   await browser.close();

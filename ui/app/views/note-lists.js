@@ -4,9 +4,10 @@
 import { byId } from "../widgets/dom.js";
 
 // A long list is drawn a part at a time: enough entries to fill the window at once, the rest in
-// parts of one frame each, so that opening or searching a large section never blocks input.
-const FIRST_ENTRIES = 48;
-const ENTRIES_PER_FRAME = 150;
+// small parts, one a frame from the frame after the first, so that opening or searching a large
+// section never blocks input and every frame keeps its 16 ms.
+const FIRST_ENTRIES = 40;
+const ENTRIES_PER_FRAME = 50;
 
 /** The one search text shared by the section and the group view. */
 export const listState = { query: "" };
@@ -43,7 +44,7 @@ export function drawNotes(container, markup) {
     next += ENTRIES_PER_FRAME;
     requestAnimationFrame(appendPart);
   };
-  requestAnimationFrame(appendPart);
+  requestAnimationFrame(() => requestAnimationFrame(appendPart));
 }
 
 /** Markup drawn at once (group cards); any drawing still appending to the container stops. */
