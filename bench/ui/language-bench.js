@@ -61,7 +61,7 @@ async function startOnce(page) {
 /** Opens one section and gives the time to the end of its layout. */
 function openOnce(page, id) {
   return page.evaluate(async (sectionId) => {
-    const { openSection } = await import("/app/views/navigation.js");
+    const { openSection } = await import("./app/views/navigation.js");
     await new Promise((r) => setTimeout(r, 30));
     const t0 = performance.now();
     openSection(sectionId);
@@ -75,9 +75,9 @@ function openOnce(page, id) {
 /** Opens a note in the editor, caret at its end, and times every key from then on. */
 function startTyping(page) {
   return page.evaluate(async () => {
-    const { openSection } = await import("/app/views/navigation.js");
-    const { openItemEditor } = await import("/app/editor/editor.js");
-    const { notesState } = await import("/app/state/notes.js");
+    const { openSection } = await import("./app/views/navigation.js");
+    const { openItemEditor } = await import("./app/editor/editor.js");
+    const { notesState } = await import("./app/state/notes.js");
     openSection("s_bench_000");
     const note = notesState.sections.find((s) => s.id === "s_bench_000").items[0];
     openItemEditor(note.id);

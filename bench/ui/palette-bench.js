@@ -64,10 +64,10 @@ try {
   );
 
   await page.evaluate(async (value) => {
-    const notes = await import("/app/state/notes.js");
-    const palette = await import("/app/palette/palette.js");
-    const statistics = await import("/app/statistics/stats-window.js");
-    const { openFirstSection } = await import("/app/views/navigation.js");
+    const notes = await import("./app/state/notes.js");
+    const palette = await import("./app/palette/palette.js");
+    const statistics = await import("./app/statistics/stats-window.js");
+    const { openFirstSection } = await import("./app/views/navigation.js");
     const frame = (work) => {
       const t0 = performance.now();
       work();

@@ -137,8 +137,8 @@ const report = (name, wall, tasks) =>
 
 async function seedSection(page, section) {
   await page.evaluate(async (s) => {
-    const { notesState, persistSections } = await import("/app/state/notes.js");
-    const { openSection } = await import("/app/views/navigation.js");
+    const { notesState, persistSections } = await import("./app/state/notes.js");
+    const { openSection } = await import("./app/views/navigation.js");
     notesState.sections = [s];
     await persistSections();
     openSection(s.id);

@@ -69,13 +69,13 @@ try {
   // reads it back from the device store as it does for the user.
   await page.evaluate(
     async ([value, items]) => {
-      const notes = await import("/app/state/notes.js");
+      const notes = await import("./app/state/notes.js");
       notes.setSections(value.sections);
       notes.normalizeSectionsList();
-      const trash = await import("/app/trash/trash.js");
+      const trash = await import("./app/trash/trash.js");
       trash.trashState.items = items;
       await trash.saveTrash();
-      const { openSection } = await import("/app/views/navigation.js");
+      const { openSection } = await import("./app/views/navigation.js");
       openSection("s_bench_000");
       // Every write is awaited between runs, so one run's write never lands in the next.
       for (const name of ["save", "saveNotes"]) {
@@ -103,11 +103,11 @@ try {
   );
 
   const results = await page.evaluate(async (n) => {
-    const { closeTrashModal, openTrashModal } = await import("/app/trash/trash-commands.js");
-    const selection = await import("/app/selection/selection.js");
-    const { openReader, closeReader } = await import("/app/reader/reader.js");
-    const { openSection } = await import("/app/views/navigation.js");
-    const { findSectionById, persistSections } = await import("/app/state/notes.js");
+    const { closeTrashModal, openTrashModal } = await import("./app/trash/trash-commands.js");
+    const selection = await import("./app/selection/selection.js");
+    const { openReader, closeReader } = await import("./app/reader/reader.js");
+    const { openSection } = await import("./app/views/navigation.js");
+    const { findSectionById, persistSections } = await import("./app/state/notes.js");
     const now = () => performance.now();
     const layout = () => document.body.getBoundingClientRect();
     const nextFrame = () => new Promise((r) => requestAnimationFrame(r));

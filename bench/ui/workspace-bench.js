@@ -83,24 +83,24 @@ try {
 
   // The list goes into memory as a load would put it; it is not written (this measures drawing).
   await page.evaluate(async (value) => {
-    const notes = await import("/app/state/notes.js");
+    const notes = await import("./app/state/notes.js");
     notes.setSections(value.sections);
     notes.normalizeSectionsList();
-    const { closeAll } = await import("/app/views/navigation.js");
+    const { closeAll } = await import("./app/views/navigation.js");
     closeAll();
   }, notebook);
 
   const results = await page.evaluate(async (n) => {
-    const { renderSidebar } = await import("/app/views/sidebar.js");
-    const { openSection } = await import("/app/views/navigation.js");
+    const { renderSidebar } = await import("./app/views/sidebar.js");
+    const { openSection } = await import("./app/views/navigation.js");
     const frame = (work) => {
       const t0 = performance.now();
       work();
       document.body.getBoundingClientRect();
       return performance.now() - t0;
     };
-    const { notesMarkup } = await import("/app/views/note-list.js");
-    const { notesState } = await import("/app/state/notes.js");
+    const { notesMarkup } = await import("./app/views/note-list.js");
+    const { notesState } = await import("./app/state/notes.js");
     const out = {
       sidebar: [],
       listFirst: 0,
@@ -166,8 +166,8 @@ try {
 
   // Typing: the caret in the middle of the 50,000-word note, one key every 40 ms.
   await page.evaluate(async () => {
-    const { openSection } = await import("/app/views/navigation.js");
-    const { openItemEditor } = await import("/app/editor/editor.js");
+    const { openSection } = await import("./app/views/navigation.js");
+    const { openItemEditor } = await import("./app/editor/editor.js");
     openSection("s_bench_big");
     openItemEditor("i_bench_big");
     const content = document.getElementById("editor-content");
@@ -194,7 +194,7 @@ try {
   const typing = await page.evaluate(() => window.__typing);
   // The editor's word count runs 180 ms after the last key; it is timed on its own.
   const counts = await page.evaluate(async () => {
-    const { updateEditorStats } = await import("/app/editor/editor.js");
+    const { updateEditorStats } = await import("./app/editor/editor.js");
     const t0 = performance.now();
     updateEditorStats();
     return performance.now() - t0;

@@ -205,8 +205,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
     res.set("X-Content-Type-Options", "nosniff");
     res.set("Referrer-Policy", "no-referrer");
     res.set(http::field::vary, "Accept-Encoding");
-    // Kept by the browser but asked again each time, so a new build is never missed.
-    res.set(http::field::cache_control, "no-cache");
+    // A file under its build's own name never changes; any other is kept by the browser but
+    // asked again each time, so a new build is never missed.
+    res.set(http::field::cache_control,
+            file.immutable ? "max-age=31536000, immutable" : "no-cache");
     res.set(http::field::etag, file.etag);
   }
 
@@ -219,6 +221,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   // False when the file cannot be opened after all; the router answers then.
   bool send_file(const StaticFile& file) {
+    if (file.body && !file.gzipped) {
+      auto res = std::make_shared<StringResponse>();
+      add_file_headers(*res, file);
+      res->content_length(file.body->size());
+      if (!head_) res->body() = *file.body;
+      asio::post(stream_.get_executor(), [self = shared_from_this(), res] { self->send(res); });
+      return true;
+    }
     if (file.gzipped) {
       auto res = std::make_shared<StringResponse>();
       add_file_headers(*res, file);

@@ -2,9 +2,12 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "util/text.h"
 #include "velora/content_type.h"
@@ -39,6 +42,59 @@ std::optional<std::string> gzip(const std::string& data) {
   return out;
 }
 
+constexpr std::string_view kVersionPrefix = "b/";
+
+bool is_version(std::string_view text) {
+  return text.size() == 16 && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+// A name for the tree as it is: a file added, removed, rewritten or touched changes it. Sizes and
+// write times only, so that naming a tree of hundreds of files takes a millisecond.
+std::optional<std::string> tree_version(const std::filesystem::path& root) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> entries;
+  std::error_code ec;
+  fs::recursive_directory_iterator it(root, ec);
+  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    std::error_code entry_ec;
+    if (!it->is_regular_file(entry_ec)) continue;
+    const auto size = it->file_size(entry_ec);
+    const auto written = it->last_write_time(entry_ec);
+    if (entry_ec) return std::nullopt;
+    entries.push_back(it->path().lexically_relative(root).generic_string() + '\0' +
+                      std::to_string(size) + '\0' +
+                      std::to_string(written.time_since_epoch().count()));
+  }
+  if (ec) return std::nullopt;
+  std::sort(entries.begin(), entries.end());
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (const auto& entry : entries) {
+    for (const char c : entry + '\n') {
+      hash ^= static_cast<unsigned char>(c);
+      hash *= 1099511628211ull;
+    }
+  }
+  char name[17];
+  std::snprintf(name, sizeof name, "%016jx", static_cast<std::uintmax_t>(hash));
+  return std::string(name);
+}
+
+std::optional<std::string> read_text(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) return std::nullopt;
+  return text;
+}
+
+// Where the start page gets its <base>: after its plain <head>; none when it has none.
+std::optional<size_t> base_position(const std::string& page) {
+  constexpr std::string_view kHead = "<head>";
+  const auto at = page.find(kHead);
+  if (at == std::string::npos) return std::nullopt;
+  return at + kHead.size();
+}
+
 }  // namespace
 
 bool accepts_gzip(std::string_view accept_encoding) {
@@ -70,6 +126,19 @@ std::optional<StaticFile> StaticFiles::find(std::string_view decoded_path,
                                             std::string_view accept_encoding) {
   if (!decoded_path.starts_with("/")) return std::nullopt;
   std::string relative(decoded_path.substr(1));
+  // "b/<version>/…" names the same file as "…"; only the current version's name is cached for good.
+  bool versioned = false;
+  bool immutable = false;
+  if (relative.starts_with(kVersionPrefix)) {
+    const auto slash = relative.find('/', kVersionPrefix.size());
+    if (slash == std::string::npos) return std::nullopt;
+    const std::string named = relative.substr(kVersionPrefix.size(), slash - kVersionPrefix.size());
+    if (!is_version(named)) return std::nullopt;
+    versioned = true;
+    std::lock_guard lock(mutex_);
+    immutable = named == version_;
+    relative.erase(0, slash + 1);
+  }
   if (relative.empty() || relative.ends_with("/")) relative += "index.html";
   // Built segment by segment: an absolute part ("//etc/passwd") would replace the root.
   std::filesystem::path file = root_;
@@ -85,9 +154,32 @@ std::optional<StaticFile> StaticFiles::find(std::string_view decoded_path,
   char tag[64];
   std::snprintf(tag, sizeof tag, "W/\"%jx-%jx\"", static_cast<std::uintmax_t>(size),
                 static_cast<std::uintmax_t>(written.time_since_epoch().count()));
-  StaticFile found{file, content_type_for(file.filename().string()), tag, nullptr};
+  StaticFile found{file,     content_type_for(file.filename().string()), tag, nullptr, nullptr,
+                   immutable};
+  if (!versioned && relative == "index.html") return start_page(std::move(found), accept_encoding);
   if (compressible(found.content_type) && accepts_gzip(accept_encoding))
     found.gzipped = gzipped(file, written, size);
+  return found;
+}
+
+std::optional<StaticFile> StaticFiles::start_page(StaticFile found,
+                                                  std::string_view accept_encoding) {
+  const auto version = tree_version(root_);
+  auto page = read_text(found.path);
+  if (!page) return std::nullopt;
+  const auto at = base_position(*page);
+  // The base is relative, so that the tree may also be served below a path of its own.
+  if (version && at) {
+    page->insert(*at, "\n<base href=\"" + std::string(kVersionPrefix) + *version + "/\">");
+    found.etag.insert(found.etag.size() - 1, "-" + *version);
+    std::lock_guard lock(mutex_);
+    version_ = *version;
+  }
+  found.body = std::make_shared<const std::string>(std::move(*page));
+  if (compressible(found.content_type) && accepts_gzip(accept_encoding)) {
+    if (auto compressed = gzip(*found.body))
+      found.gzipped = std::make_shared<const std::string>(std::move(*compressed));
+  }
   return found;
 }
 

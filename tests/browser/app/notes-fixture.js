@@ -47,9 +47,9 @@ export const group = (id, name, items, sortOrder = 0) => ({
 export function putNotes(page, sections, trash = []) {
   return page.evaluate(
     async ([list, entries]) => {
-      const { notesState, persistSections } = await import("/app/state/notes.js");
-      const { saveTrash, trashState } = await import("/app/trash/trash.js");
-      const { openFirstSection } = await import("/app/views/navigation.js");
+      const { notesState, persistSections } = await import("./app/state/notes.js");
+      const { saveTrash, trashState } = await import("./app/trash/trash.js");
+      const { openFirstSection } = await import("./app/views/navigation.js");
       notesState.sections = list;
       trashState.items = entries;
       await persistSections();
@@ -63,8 +63,8 @@ export function putNotes(page, sections, trash = []) {
 /** The page's notes list and trash, as plain values. */
 export function pageState(page) {
   return page.evaluate(async () => {
-    const { notesState } = await import("/app/state/notes.js");
-    const { trashState } = await import("/app/trash/trash.js");
+    const { notesState } = await import("./app/state/notes.js");
+    const { trashState } = await import("./app/trash/trash.js");
     return JSON.parse(JSON.stringify({ sections: notesState.sections, trash: trashState.items }));
   });
 }

@@ -167,7 +167,7 @@ test("in English: English topics and the English PDF", async () => {
 
 test("without the guide, its buttons say so in a toast", async () => {
   await page.evaluate(async () => {
-    const { openGuide } = await import("/app/guide/guide-buttons.js");
+    const { openGuide } = await import("./app/guide/guide-buttons.js");
     openGuide(null);
   });
   await page.waitForSelector(".toast-danger");

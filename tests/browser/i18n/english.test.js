@@ -19,9 +19,9 @@ function scan(page, screen) {
   return page.evaluate(
     async ([where, userContent]) => {
       const { TEXT_SKIP, USER_CONTENT, TRANSLATED_ATTRIBUTES } =
-        await import("/i18n/page-translator.js");
-      const { EN, ATTR, MESSAGES } = await import("/i18n/en/index.js");
-      const { normalizeText } = await import("/i18n/dictionary.js");
+        await import("./i18n/page-translator.js");
+      const { EN, ATTR, MESSAGES } = await import("./i18n/en/index.js");
+      const { normalizeText } = await import("./i18n/dictionary.js");
       const english = new Set([...Object.values(EN), ...Object.values(ATTR)].map(normalizeText));
       const user = new Set(userContent);
       // The English of the messages that carry a value, as patterns.
@@ -154,7 +154,7 @@ test("a first start on an English system comes up in English, counts and dates i
     dialog.dismiss();
   });
   const state = await page.evaluate(async () => {
-    const { formatCount } = await import("/app/content/note-text.js");
+    const { formatCount } = await import("./app/content/note-text.js");
     return {
       lang: window.VeloraI18n.lang,
       locale: window.VeloraI18n.locale,
@@ -190,9 +190,9 @@ test("every screen of the workspace reads in English, also what appears later", 
   await page.click("#section-modal-cancel");
 
   await page.evaluate(async (list) => {
-    const { notesState, persistSections } = await import("/app/state/notes.js");
-    const { renderSidebar } = await import("/app/views/sidebar.js");
-    const { openFirstSection } = await import("/app/views/navigation.js");
+    const { notesState, persistSections } = await import("./app/state/notes.js");
+    const { renderSidebar } = await import("./app/views/sidebar.js");
+    const { openFirstSection } = await import("./app/views/navigation.js");
     notesState.sections = list;
     await persistSections();
     renderSidebar();
@@ -371,7 +371,7 @@ test("the platform's message boxes speak English", async () => {
 
 test("a note's words and attributes stay as written after editing it in English", async () => {
   const expected = await page.evaluate(async (html) => {
-    const { sanitizeHtml } = await import("/app/content/sanitize.js");
+    const { sanitizeHtml } = await import("./app/content/sanitize.js");
     return sanitizeHtml(html).replace("<p>son</p>", "<p>sonX</p>");
   }, NOTE_CONTENT);
   await page.click('.nav-btn[data-section-id="s1"]');

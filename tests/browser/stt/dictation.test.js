@@ -37,8 +37,8 @@ const env = useServerAndBrowser({
   async setUp() {
     ({ page } = await openSignedIn(env, "dikte@ornek.com"));
     await page.evaluate(async () => {
-      const { notesState, persistSections } = await import("/app/state/notes.js");
-      const { openFirstSection } = await import("/app/views/navigation.js");
+      const { notesState, persistSections } = await import("./app/state/notes.js");
+      const { openFirstSection } = await import("./app/views/navigation.js");
       notesState.sections = [
         {
           id: "s_1",
@@ -205,7 +205,7 @@ test("a recording reaches the worker as 16 kHz mono speech; its text goes in at 
   // The box shows what the worker itself answers for those samples.
   const shownText = await page.inputValue("#stt-result");
   const own = await page.evaluate(async () => {
-    const { createModelStore } = await import("/stt/model-cache.js");
+    const { createModelStore } = await import("./stt/model-cache.js");
     const files = await createModelStore().readFiles();
     const worker = new Worker("/stt/engine-worker.js", { type: "module" });
     const answer = (type) =>

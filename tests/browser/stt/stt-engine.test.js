@@ -36,7 +36,7 @@ after(async () => {
 function download(abortAt = null) {
   return page.evaluate(
     async ({ config, abortAt }) => {
-      const { createModelStore } = await import("/stt/model-cache.js");
+      const { createModelStore } = await import("./stt/model-cache.js");
       const store = createModelStore({ config });
       const controller = new AbortController();
       const reports = [];
@@ -86,7 +86,7 @@ test("download streams with progress, stops on abort and resumes where it stoppe
 
 test("the worker runs in Chromium on the files read back from the cache", async () => {
   const result = await page.evaluate(async (config) => {
-    const { createModelStore } = await import("/stt/model-cache.js");
+    const { createModelStore } = await import("./stt/model-cache.js");
     const files = await createModelStore({ config }).readFiles();
     const worker = new Worker("/stt/engine-worker.js", { type: "module" });
     const replies = [];
@@ -125,7 +125,7 @@ test("the worker runs in Chromium on the files read back from the cache", async 
 
 test("a corrupted file is rejected by its digest, with or without crypto.subtle", async () => {
   await page.evaluate(async (config) => {
-    const { createModelStore } = await import("/stt/model-cache.js");
+    const { createModelStore } = await import("./stt/model-cache.js");
     await createModelStore({ config }).delete();
   }, config);
   models.corrupt.add("passes.npz");
@@ -139,7 +139,7 @@ test("a corrupted file is rejected by its digest, with or without crypto.subtle"
   });
   await plain.goto(`${ui.url}/test.html`);
   const fallback = await plain.evaluate(async (config) => {
-    const { createModelStore, sha256Hex } = await import("/stt/model-cache.js");
+    const { createModelStore, sha256Hex } = await import("./stt/model-cache.js");
     const store = createModelStore({ config });
     const digest = await sha256Hex(new TextEncoder().encode("abc"));
     try {

@@ -4,7 +4,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn, spawnSync } from "node:child_process";
 import http from "node:http";
-import { mkdtempSync, rmSync, statSync, readFileSync } from "node:fs";
+import { mkdtempSync, rmSync, statSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { serverBinary, startServer } from "../../support/server.js";
@@ -27,9 +27,19 @@ function rawGet(url, headers) {
 test("--help documents every flag and environment variable", () => {
   const r = spawnSync(serverBinary, ["--help"], { encoding: "utf8" });
   assert.equal(r.status, 0);
-  for (const word of ["--listen", "--data", "--database", "--ui", "--dev-oauth", "VELORA_PUBLISHABLE_KEY",
-    "VELORA_JWT_SECRET", "VELORA_SMTP_URL", "VELORA_GOOGLE_CLIENT_ID", "VELORA_REDIRECT_URLS",
-    "VELORA_MAX_BODY_BYTES"]) {
+  for (const word of [
+    "--listen",
+    "--data",
+    "--database",
+    "--ui",
+    "--dev-oauth",
+    "VELORA_PUBLISHABLE_KEY",
+    "VELORA_JWT_SECRET",
+    "VELORA_SMTP_URL",
+    "VELORA_GOOGLE_CLIENT_ID",
+    "VELORA_REDIRECT_URLS",
+    "VELORA_MAX_BODY_BYTES",
+  ]) {
     assert.ok(r.stdout.includes(word), word);
   }
   const bad = spawnSync(serverBinary, ["--listen", "nowhere"], { encoding: "utf8" });
@@ -73,13 +83,17 @@ test("secrets are generated once, private, and can come from the environment", a
 test("CORS answers preflights and marks every response for any origin", async () => {
   const server = await startServer({ ui: null });
   try {
-    for (const p of ["/rest/v1/kv_store?on_conflict=user_id,key", "/auth/v1/token?grant_type=refresh_token"]) {
+    for (const p of [
+      "/rest/v1/kv_store?on_conflict=user_id,key",
+      "/auth/v1/token?grant_type=refresh_token",
+    ]) {
       const res = await fetch(`${server.url}${p}`, {
         method: "OPTIONS",
         headers: {
           Origin: "velora://app",
           "Access-Control-Request-Method": "POST",
-          "Access-Control-Request-Headers": "apikey, authorization, content-type, prefer, x-client-info",
+          "Access-Control-Request-Headers":
+            "apikey, authorization, content-type, prefer, x-client-info",
         },
       });
       assert.equal(res.status, 204);
@@ -87,7 +101,9 @@ test("CORS answers preflights and marks every response for any origin", async ()
       assert.match(res.headers.get("access-control-allow-methods"), /PATCH/);
       assert.match(res.headers.get("access-control-allow-headers"), /prefer/);
     }
-    const plain = await fetch(`${server.url}/rest/v1/kv_store`, { headers: { Origin: "http://x" } });
+    const plain = await fetch(`${server.url}/rest/v1/kv_store`, {
+      headers: { Origin: "http://x" },
+    });
     assert.equal(plain.headers.get("access-control-allow-origin"), "*");
   } finally {
     await server.stop();
@@ -110,7 +126,9 @@ test("the served application carries its security policy; the outbox page shows 
       ["br;q=1.0, gzip;q=0.8", "gzip"],
       ["br", undefined],
     ]) {
-      const answer = await rawGet(`${server.url}/vendor/supabase.js`, { "Accept-Encoding": offered });
+      const answer = await rawGet(`${server.url}/vendor/supabase.js`, {
+        "Accept-Encoding": offered,
+      });
       assert.equal(answer.statusCode, 200, offered);
       assert.equal(answer.headers["content-encoding"], coding, offered);
     }
@@ -138,13 +156,58 @@ test("the served application carries its security policy; the outbox page shows 
     const code = await waitForCode(server.dataDir, email, { since });
     // The log line may reach the pipe a moment after the mail file is there.
     const logged = new RegExp(`sign-in mail for ${email.replace(".", "\\.")} written to`);
-    for (let i = 0; i < 40 && !logged.test(server.stderr()); i++) await new Promise((r) => setTimeout(r, 50));
+    for (let i = 0; i < 40 && !logged.test(server.stderr()); i++)
+      await new Promise((r) => setTimeout(r, 50));
     assert.match(server.stderr(), logged);
     assert.doesNotMatch(server.stderr(), new RegExp(code));
     const mail = await (await fetch(`${server.url}/_dev/mail`)).text();
     assert.ok(mail.includes(email) && mail.includes(code));
   } finally {
     await server.stop();
+  }
+});
+
+test("the start page points at the tree's version, whose files are cached for good", async () => {
+  const ui = mkdtempSync(path.join(tmpdir(), "velora-ui-"));
+  writeFileSync(
+    path.join(ui, "index.html"),
+    "<!doctype html><html><head><title>t</title></head></html>",
+  );
+  writeFileSync(path.join(ui, "a.js"), "export const a = 1;");
+  const server = await startServer({ ui });
+  const version = async () => {
+    const page = await rawGet(`${server.url}/`, {});
+    const named = page.body.match(/<head>\n<base href="b\/([0-9a-f]{16})\/">/);
+    assert.ok(named, page.body);
+    return named[1];
+  };
+  const caching = async (at) => {
+    const answer = await rawGet(`${server.url}${at}`, {});
+    return [answer.statusCode, answer.headers["cache-control"], answer.body];
+  };
+  try {
+    const first = await version();
+    assert.equal(await version(), first, "an unchanged tree keeps its version");
+    assert.deepEqual(await caching(`/b/${first}/a.js`), [
+      200,
+      "max-age=31536000, immutable",
+      "export const a = 1;",
+    ]);
+    assert.deepEqual(await caching("/a.js"), [200, "no-cache", "export const a = 1;"]);
+    // A changed file gives the tree a new version; the old one's address is asked again each time.
+    writeFileSync(path.join(ui, "a.js"), "export const a = 2;");
+    const second = await version();
+    assert.notEqual(second, first);
+    assert.deepEqual(await caching(`/b/${first}/a.js`), [200, "no-cache", "export const a = 2;"]);
+    assert.equal((await caching(`/b/${second}/a.js`))[1], "max-age=31536000, immutable");
+    for (const at of [`/b/${second}`, "/b/nothex0000000000/a.js"])
+      assert.equal((await caching(at))[0], 404, at);
+    // A page without a plain <head> is served as it is.
+    writeFileSync(path.join(ui, "index.html"), "<p>plain</p>");
+    assert.equal((await rawGet(`${server.url}/`, {})).body, "<p>plain</p>");
+  } finally {
+    await server.stop();
+    rmSync(ui, { recursive: true, force: true });
   }
 });
 
@@ -157,7 +220,9 @@ test("the outbox and the local provider page are closed to other sites", async (
     const since = Date.now();
     assert.equal((await appClient(server).auth.signInWithOtp({ email })).error, null);
     const code = await waitForCode(server.dataDir, email, { since });
-    const page = await fetch(`${server.url}/_dev/mail`, { headers: { Origin: "https://site.example" } });
+    const page = await fetch(`${server.url}/_dev/mail`, {
+      headers: { Origin: "https://site.example" },
+    });
     assert.equal(page.status, 200);
     assert.equal(page.headers.get("access-control-allow-origin"), null);
     const provider = await fetch(`${server.url}/_dev/oauth/authorize?state=x`, {
@@ -168,7 +233,9 @@ test("the outbox and the local provider page are closed to other sites", async (
 
     const port = new URL(server.url).port;
     const rebound = async (path, name = "rebound.example") => {
-      const { statusCode, body } = await rawGet(`${server.url}${path}`, { Host: `${name}:${port}` });
+      const { statusCode, body } = await rawGet(`${server.url}${path}`, {
+        Host: `${name}:${port}`,
+      });
       return { status: statusCode, body };
     };
     const mail = await rebound("/_dev/mail");
@@ -193,7 +260,9 @@ test("SIGTERM and SIGINT stop the server cleanly, even at once after start-up", 
     });
     let log = "";
     child.stderr.on("data", (d) => (log += d));
-    await new Promise((resolve) => child.stderr.on("data", () => log.includes("listening on") && resolve()));
+    await new Promise((resolve) =>
+      child.stderr.on("data", () => log.includes("listening on") && resolve()),
+    );
     const exited = new Promise((resolve) => child.on("exit", (code) => resolve(code)));
     child.kill(signal);
     const hung = setTimeout(() => child.kill("SIGKILL"), 10000);

@@ -92,10 +92,10 @@ const notebookA = () => [
 const seed = (list, { hidden = {}, trash = [] } = {}) =>
   page.evaluate(
     async ([l, h, t]) => {
-      const { notesState, persistSections } = await import("/app/state/notes.js");
-      const { settings, saveSettings } = await import("/app/state/settings.js");
-      const { trashState, saveTrash } = await import("/app/trash/trash.js");
-      const { openFirstSection } = await import("/app/views/navigation.js");
+      const { notesState, persistSections } = await import("./app/state/notes.js");
+      const { settings, saveSettings } = await import("./app/state/settings.js");
+      const { trashState, saveTrash } = await import("./app/trash/trash.js");
+      const { openFirstSection } = await import("./app/views/navigation.js");
       notesState.sections = JSON.parse(JSON.stringify(l));
       settings.hiddenSections = h;
       saveSettings();
@@ -112,9 +112,9 @@ const stored = (key) => page.evaluate((k) => window.api.load(k), key);
 
 const inMemory = () =>
   page.evaluate(async () => {
-    const { notesState } = await import("/app/state/notes.js");
-    const { settings } = await import("/app/state/settings.js");
-    const { trashState } = await import("/app/trash/trash.js");
+    const { notesState } = await import("./app/state/notes.js");
+    const { settings } = await import("./app/state/settings.js");
+    const { trashState } = await import("./app/trash/trash.js");
     return {
       sections: JSON.parse(JSON.stringify(notesState.sections)),
       hiddenSections: { ...settings.hiddenSections },
@@ -462,7 +462,7 @@ test("a poll under way and an edit waiting for its autosave when the restore sta
   await seed([section("s_e", "Yazı", { items: [note("i_e")] })]);
   // A poll whose check of the backend is held until the restore has finished.
   await page.evaluate(async () => {
-    const { refreshFromCloud } = await import("/app/sync/polling.js");
+    const { refreshFromCloud } = await import("./app/sync/polling.js");
     const refresh = window.api.refreshNotes;
     let release;
     const held = new Promise((r) => (release = r));

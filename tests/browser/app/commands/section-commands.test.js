@@ -21,7 +21,7 @@ const env = useServerAndBrowser({
 /** The in-memory sections, reduced to what a test compares. */
 const sections = () =>
   page.evaluate(async () => {
-    const { notesState } = await import("/app/state/notes.js");
+    const { notesState } = await import("./app/state/notes.js");
     return JSON.parse(JSON.stringify(notesState.sections));
   });
 
@@ -29,9 +29,9 @@ const sections = () =>
 const seed = (list, hidden = {}) =>
   page.evaluate(
     async ([l, h]) => {
-      const { notesState, persistSections } = await import("/app/state/notes.js");
-      const { settings } = await import("/app/state/settings.js");
-      const { openFirstSection } = await import("/app/views/navigation.js");
+      const { notesState, persistSections } = await import("./app/state/notes.js");
+      const { settings } = await import("./app/state/settings.js");
+      const { openFirstSection } = await import("./app/views/navigation.js");
       notesState.sections = l;
       settings.hiddenSections = h;
       await persistSections();
@@ -145,7 +145,7 @@ test("hiding the only visible section is refused with a message", async () => {
   );
   assert.deepEqual(dialogs, ["En az bir bölüm görünür kalmalı."]);
   const hidden = await page.evaluate(
-    async () => (await import("/app/state/settings.js")).settings.hiddenSections,
+    async () => (await import("./app/state/settings.js")).settings.hiddenSections,
   );
   assert.deepEqual(hidden, {});
 });

@@ -19,7 +19,7 @@ const env = useServerAndBrowser({
 /** Cleans each input in the page; reports the output, a second cleaning and a re-parse. */
 function clean(inputs) {
   return page.evaluate(async (list) => {
-    const { sanitizeHtml } = await import("/app/content/sanitize.js");
+    const { sanitizeHtml } = await import("./app/content/sanitize.js");
     return list.map((html) => {
       const out = sanitizeHtml(html);
       const box = document.createElement("div");
@@ -107,7 +107,7 @@ test("hostile markup comes out inert, within the allowlist, and stable", async (
   const results = await clean(hostile);
   const allowed = await page.evaluate(
     async (outs) => {
-      const { NOTE_ELEMENTS, allowedUrl } = await import("/app/content/sanitize.js");
+      const { NOTE_ELEMENTS, allowedUrl } = await import("./app/content/sanitize.js");
       const attrs = new Set(["href", "src", "alt", "title", "target", "rel"]);
       return outs.map((out) => {
         const doc = new DOMParser().parseFromString(`<body>${out}</body>`, "text/html");
@@ -156,7 +156,7 @@ test("hostile markup comes out inert, within the allowlist, and stable", async (
 test("cleaned markup placed in the page runs nothing", async () => {
   const ran = await page.evaluate(
     async (list) => {
-      const { sanitizeHtml } = await import("/app/content/sanitize.js");
+      const { sanitizeHtml } = await import("./app/content/sanitize.js");
       window.__ran = 0;
       window.alert = () => (window.__ran += 1);
       const box = document.createElement("div");
@@ -187,7 +187,7 @@ test("cleaned markup placed in the page runs nothing", async () => {
 
 test("without a document to clean in, the input comes back escaped as text", async () => {
   const out = await page.evaluate(async () => {
-    const { createSanitizer } = await import("/app/content/sanitize.js");
+    const { createSanitizer } = await import("./app/content/sanitize.js");
     return createSanitizer({})(`<img src=x onerror="alert('1')">&`);
   });
   assert.equal(out, "&lt;img src=x onerror=&quot;alert(&#39;1&#39;)&quot;&gt;&amp;");

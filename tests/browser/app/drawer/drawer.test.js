@@ -17,8 +17,8 @@ const env = useServerAndBrowser({
       viewport: { width: 700, height: 900 },
     }));
     await page.evaluate(async () => {
-      const { notesState, persistSections } = await import("/app/state/notes.js");
-      const { openFirstSection } = await import("/app/views/navigation.js");
+      const { notesState, persistSections } = await import("./app/state/notes.js");
+      const { openFirstSection } = await import("./app/views/navigation.js");
       const note = (id, title) => ({
         id,
         title,
@@ -160,8 +160,8 @@ test("wide 1280: sidebar beside the notes; short landscape 800×480: the drawer 
 
   // The windows stay on screen, scrolling inside when taller than the window.
   for (const [open, id] of [
-    ["/app/settings-window/settings-window.js", "settings-modal"],
-    ["/app/statistics/stats-window.js", "stats-modal"],
+    ["./app/settings-window/settings-window.js", "settings-modal"],
+    ["./app/statistics/stats-window.js", "stats-modal"],
   ]) {
     await page.evaluate(async (m) => {
       const mod = await import(m);

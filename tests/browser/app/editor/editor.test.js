@@ -10,8 +10,8 @@ const env = useServerAndBrowser({
   async setUp() {
     ({ page } = await openSignedIn(env, "editor@ornek.com"));
     await page.evaluate(async () => {
-      const { notesState, persistSections } = await import("/app/state/notes.js");
-      const { openFirstSection } = await import("/app/views/navigation.js");
+      const { notesState, persistSections } = await import("./app/state/notes.js");
+      const { openFirstSection } = await import("./app/views/navigation.js");
       const section = (id, name, sortOrder, items) => ({
         id,
         name,
@@ -151,7 +151,7 @@ test("a link takes the selected text, or the address; https:// is put in front w
 
 test("images: 3200×1600 becomes 1600×800 (also when pasted), a small PNG and a GIF stay as they are", async () => {
   const result = await page.evaluate(async () => {
-    const { optimizeImageDataUrl } = await import("/app/editor/images.js");
+    const { optimizeImageDataUrl } = await import("./app/editor/images.js");
     const picture = (w, h) => {
       const canvas = document.createElement("canvas");
       canvas.width = w;
@@ -217,7 +217,7 @@ test("typing and switching section within the save delay keeps the typed text", 
   await page.click('[data-section-id="s_2"]');
   assert.equal(await page.textContent("#section-title"), "İki");
   const inMemory = await page.evaluate(async () => {
-    const { notesState } = await import("/app/state/notes.js");
+    const { notesState } = await import("./app/state/notes.js");
     return notesState.sections[0].items.find((i) => i.id === "i_2").content;
   });
   assert.match(inMemory, /son harfler/);

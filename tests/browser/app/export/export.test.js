@@ -79,8 +79,8 @@ async function download(act) {
 async function openNote(sectionId, itemId) {
   await page.evaluate(
     async ([s, i]) => {
-      const { openSection } = await import("/app/views/navigation.js");
-      const { openItemEditor } = await import("/app/editor/editor.js");
+      const { openSection } = await import("./app/views/navigation.js");
+      const { openItemEditor } = await import("./app/editor/editor.js");
       openSection(s);
       openItemEditor(i);
     },
@@ -96,7 +96,7 @@ async function fromEditorMenu(id) {
 
 test("the open note as TXT and Markdown downloads; an empty note gives belge.md with its heading", async () => {
   await page.evaluate(async (list) => {
-    const { notesState, persistSections } = await import("/app/state/notes.js");
+    const { notesState, persistSections } = await import("./app/state/notes.js");
     notesState.sections = list;
     await persistSections();
   }, sections);
@@ -121,7 +121,7 @@ test("the open note as TXT and Markdown downloads; an empty note gives belge.md 
 test("PDF in a browser goes to the print dialog with the note's own document", async () => {
   await openNote("s_duz", "i_1");
   const result = await page.evaluate(async () => {
-    const { exportNotePdf } = await import("/app/export/export-commands.js");
+    const { exportNotePdf } = await import("./app/export/export-commands.js");
     const done = exportNotePdf();
     const frame = document.querySelector("iframe[sandbox]");
     return {
@@ -141,7 +141,7 @@ test("PDF in a browser goes to the print dialog with the note's own document", a
 
 test("a grouped section and its group as one Markdown file each", async () => {
   await page.evaluate(async () => {
-    const { openSection, openGroup } = await import("/app/views/navigation.js");
+    const { openSection, openGroup } = await import("./app/views/navigation.js");
     openSection("s_grup");
     openGroup("g_1");
   });

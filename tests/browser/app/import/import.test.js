@@ -30,8 +30,8 @@ async function makePdf(html) {
 
 const seed = (list) =>
   page.evaluate(async (l) => {
-    const { notesState, persistSections } = await import("/app/state/notes.js");
-    const { openFirstSection } = await import("/app/views/navigation.js");
+    const { notesState, persistSections } = await import("./app/state/notes.js");
+    const { openFirstSection } = await import("./app/views/navigation.js");
     notesState.sections = l;
     await persistSections();
     openFirstSection();
@@ -39,7 +39,7 @@ const seed = (list) =>
 
 const itemsOf = () =>
   page.evaluate(async () => {
-    const { notesState } = await import("/app/state/notes.js");
+    const { notesState } = await import("./app/state/notes.js");
     const s = notesState.sections[0];
     return JSON.parse(JSON.stringify(s.items ?? s.groups.flatMap((g) => g.items)));
   });
@@ -286,7 +286,7 @@ test("a PDF without text, a file over the limit and a grouped section without a 
   const [chooser] = await Promise.all([
     page.waitForEvent("filechooser"),
     page.evaluate(async () => {
-      const { openImportPicker } = await import("/app/import/import-commands.js");
+      const { openImportPicker } = await import("./app/import/import-commands.js");
       openImportPicker();
     }),
   ]);

@@ -10,8 +10,8 @@ const env = useServerAndBrowser({
   async setUp() {
     ({ page } = await openSignedIn(env, "tuslar@ornek.com"));
     await page.evaluate(async () => {
-      const { notesState, persistSections } = await import("/app/state/notes.js");
-      const { openFirstSection } = await import("/app/views/navigation.js");
+      const { notesState, persistSections } = await import("./app/state/notes.js");
+      const { openFirstSection } = await import("./app/views/navigation.js");
       const note = (id) => ({
         id,
         title: id,
@@ -51,7 +51,7 @@ const env = useServerAndBrowser({
         return (window.__lastSave = saveNotes(list));
       };
       // Selection mode belongs to another feature; a stand-in registers the way it will.
-      const { registerSelection } = await import("/app/keys/keyboard.js");
+      const { registerSelection } = await import("./app/keys/keyboard.js");
       window.__selection = { on: false, selectAll: 0 };
       registerSelection({
         isActive: () => window.__selection.on,
@@ -188,8 +188,8 @@ test("Escape closes one layer per press, in order", async () => {
   // Editor with focus mode, the hidden-sections and settings windows, and the palette on top.
   await page.keyboard.press("Control+Shift+F");
   await page.evaluate(async () => {
-    const { openHiddenSectionsModal } = await import("/app/views/hidden-sections-window.js");
-    const { openSettings } = await import("/app/settings-window/settings-window.js");
+    const { openHiddenSectionsModal } = await import("./app/views/hidden-sections-window.js");
+    const { openSettings } = await import("./app/settings-window/settings-window.js");
     openHiddenSectionsModal();
     openSettings();
   });

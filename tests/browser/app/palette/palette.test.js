@@ -10,9 +10,9 @@ const env = useServerAndBrowser({
   async setUp() {
     ({ page } = await openSignedIn(env, "palet@ornek.com"));
     await page.evaluate(async () => {
-      const { notesState, persistSections } = await import("/app/state/notes.js");
-      const { setSetting } = await import("/app/state/settings.js");
-      const { openFirstSection } = await import("/app/views/navigation.js");
+      const { notesState, persistSections } = await import("./app/state/notes.js");
+      const { setSetting } = await import("./app/state/settings.js");
+      const { openFirstSection } = await import("./app/views/navigation.js");
       const note = (id, title, content) => ({
         id,
         title,
@@ -106,7 +106,7 @@ test("Ctrl+K, type, arrows and Enter open the right note in its group", async ()
   assert.equal(await editorTitle(), "Optik");
   assert.deepEqual(
     await page.evaluate(async () => {
-      const { notesState } = await import("/app/state/notes.js");
+      const { notesState } = await import("./app/state/notes.js");
       return [notesState.activeSectionId, notesState.activeGroupId, notesState.activeItemId];
     }),
     ["s_ders", "g_fizik", "i_optik"],
@@ -171,19 +171,19 @@ test("each opening shows the notes as they are: renamed, hidden, replaced by a p
   };
   assert.deepEqual(await listed(), ["Sabah", "Akşam", "Optik"]);
   await page.evaluate(async () => {
-    const { notesState, persistSections } = await import("/app/state/notes.js");
+    const { notesState, persistSections } = await import("./app/state/notes.js");
     notesState.sections[0].items[0].title = "Erken sabah";
     await persistSections();
   });
   assert.deepEqual(await listed(), ["Erken sabah", "Akşam", "Optik"]);
   await page.evaluate(async () => {
-    const { settings, saveSettings } = await import("/app/state/settings.js");
+    const { settings, saveSettings } = await import("./app/state/settings.js");
     settings.hiddenSections.s_ders = true;
     saveSettings();
   });
   assert.deepEqual(await listed(), ["Erken sabah", "Akşam"]);
   await page.evaluate(async () => {
-    const { notesState, setSections } = await import("/app/state/notes.js");
+    const { notesState, setSections } = await import("./app/state/notes.js");
     const copy = structuredClone(notesState.sections);
     copy[0].items.pop();
     setSections(copy);

@@ -53,7 +53,7 @@ const section = {
 
 const sectionsOf = (page) =>
   page.evaluate(async () => {
-    const { notesState } = await import("/app/state/notes.js");
+    const { notesState } = await import("./app/state/notes.js");
     return JSON.parse(JSON.stringify(notesState.sections));
   });
 
@@ -85,8 +85,8 @@ const cards = (page) =>
 
 test("send a section and a note, accept one as a new section with fresh ids, decline the other", async () => {
   await sender.evaluate(async (s) => {
-    const { notesState, persistSections } = await import("/app/state/notes.js");
-    const { openFirstSection } = await import("/app/views/navigation.js");
+    const { notesState, persistSections } = await import("./app/state/notes.js");
+    const { openFirstSection } = await import("./app/views/navigation.js");
     notesState.sections = [s];
     await persistSections();
     openFirstSection();
@@ -103,8 +103,8 @@ test("send a section and a note, accept one as a new section with fresh ids, dec
 
   // The note open in the editor, without a message.
   await sender.evaluate(async () => {
-    const { openGroup } = await import("/app/views/navigation.js");
-    const { openItemEditor } = await import("/app/editor/editor.js");
+    const { openGroup } = await import("./app/views/navigation.js");
+    const { openItemEditor } = await import("./app/editor/editor.js");
     openGroup("g_kaynak");
     openItemEditor("i_a");
   });

@@ -11,9 +11,9 @@ const env = useServerAndBrowser({
   async setUp() {
     ({ page } = await openSignedIn(env, "istatistik@ornek.com"));
     await page.evaluate(async (edited) => {
-      const { notesState, persistSections } = await import("/app/state/notes.js");
-      const { setSetting } = await import("/app/state/settings.js");
-      const { openFirstSection } = await import("/app/views/navigation.js");
+      const { notesState, persistSections } = await import("./app/state/notes.js");
+      const { setSetting } = await import("./app/state/settings.js");
+      const { openFirstSection } = await import("./app/views/navigation.js");
       const note = (id, content, updatedAt = 1) => ({
         id,
         title: id,
@@ -101,7 +101,7 @@ test("counted afresh at each opening; Kapat, a click outside and Escape close it
   await page.click("#stats-close");
   assert.equal(await page.isVisible("#stats-modal"), false);
   await page.evaluate(async () => {
-    const { notesState } = await import("/app/state/notes.js");
+    const { notesState } = await import("./app/state/notes.js");
     notesState.sections[0].items.pop();
   });
   await openStatsWindow();

@@ -61,8 +61,8 @@ async function typeInNote(page, title, text) {
 test("an edit made offline and another device's edit meanwhile both survive", async () => {
   await laptop.evaluate(
     async (items) => {
-      const notes = await import("/app/state/notes.js");
-      const views = await import("/app/views/navigation.js");
+      const notes = await import("./app/state/notes.js");
+      const views = await import("./app/views/navigation.js");
       notes.notesState.sections.push({
         id: "s_ortak",
         name: "Ortak",

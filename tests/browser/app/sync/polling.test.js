@@ -19,8 +19,8 @@ const env = useServerAndBrowser({
 /** Changes the notes on `page` through the model, written like any edit. */
 const change = (page, edit) =>
   page.evaluate(async (body) => {
-    const notes = await import("/app/state/notes.js");
-    const views = await import("/app/views/navigation.js");
+    const notes = await import("./app/state/notes.js");
+    const views = await import("./app/views/navigation.js");
     new Function("notesState", body)(notes.notesState);
     await notes.persistSections();
     views.redrawAll();
@@ -66,7 +66,7 @@ test("while the editor is open nothing is replaced; once it closes, the next pol
     await new Promise((r) => setTimeout(r, ms));
     watched.forEach((name, i) => (api[name] = originals[i]));
     await Promise.allSettled(calls);
-    const { notesState } = await import("/app/state/notes.js");
+    const { notesState } = await import("./app/state/notes.js");
     return notesState.sections[0].items.map((i) => i.id);
   }, POLL_MS * 2);
   assert.deepEqual(seen, ["i_n1"], "the open editor keeps the list as it was");

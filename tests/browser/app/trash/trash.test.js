@@ -59,7 +59,7 @@ test("Geri Al of a note whose section was deleted meanwhile brings it into the r
   ]);
   await deleteRow("b");
   await page.evaluate(async () => {
-    const { deleteSection } = await import("/app/commands/section-commands.js");
+    const { deleteSection } = await import("./app/commands/section-commands.js");
     const ask = window.api.confirm;
     window.api.confirm = async () => true;
     try {
@@ -72,7 +72,7 @@ test("Geri Al of a note whose section was deleted meanwhile brings it into the r
   await page.waitForSelector("#nav-sections .nav-btn >> text=Geri Yüklenenler");
   // The entry has left the trash only once the notes holding the note were written.
   await page.waitForFunction(async () => {
-    const { trashState } = await import("/app/trash/trash.js");
+    const { trashState } = await import("./app/trash/trash.js");
     return trashState.items.length === 1;
   });
 
