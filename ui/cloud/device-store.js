@@ -4,6 +4,8 @@
 const DB_NAME = "velora";
 const DB_VERSION = 1;
 const STORE = "kv";
+// Puts a write issues in one go; copying one note's record in takes about 0.2 ms here.
+const PUTS_PER_SLICE = 200;
 
 const settle = (request) =>
   new Promise((resolve, reject) => {
@@ -80,7 +82,10 @@ export function createDeviceStore(getFactory, keyRange = globalThis.IDBKeyRange)
     });
   }
 
-  /** Runs `work(store)` in one transaction; settles when the transaction has completed. */
+  /**
+   * Runs `work(store)` in one transaction; settles when the transaction has completed. Work that
+   * throws part way undoes what it had asked for.
+   */
   async function batch(mode, work) {
     const db = await open();
     const tx = db.transaction(STORE, mode);
@@ -88,7 +93,14 @@ export function createDeviceStore(getFactory, keyRange = globalThis.IDBKeyRange)
       tx.oncomplete = resolve;
       tx.onabort = tx.onerror = () => reject(tx.error ?? new Error("IndexedDB transaction failed"));
     });
-    const result = work(tx.objectStore(STORE));
+    let result;
+    try {
+      result = work(tx.objectStore(STORE));
+    } catch (error) {
+      done.catch(() => {});
+      tx.abort();
+      throw error;
+    }
     await done;
     return result;
   }
@@ -110,12 +122,21 @@ export function createDeviceStore(getFactory, keyRange = globalThis.IDBKeyRange)
     },
     /**
      * Puts ([key, value] pairs) and deletes (keys) in one transaction: all of them are stored, or
-     * none (the returned promise then rejects).
+     * none (the returned promise then rejects). The puts go in slices, each issued when the one
+     * before has been stored: the transaction stays one, and the thread answers other requests
+     * between slices (copying a first start's ten thousand notes in takes seconds).
      */
     async rawWrite(puts, deletes = []) {
       await batch("readwrite", (store) => {
         for (const key of deletes) store.delete(key);
-        for (const [key, value] of puts) store.put(value, key);
+        let next = 0;
+        const putSlice = () => {
+          const end = Math.min(next + PUTS_PER_SLICE, puts.length);
+          let last = null;
+          for (; next < end; next += 1) last = store.put(puts[next][1], puts[next][0]);
+          if (last && next < puts.length) last.onsuccess = putSlice;
+        };
+        putSlice();
       });
     },
     async rawLocalGet(storageKey) {

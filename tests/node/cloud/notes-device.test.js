@@ -219,3 +219,20 @@ test("a device write that fails is reported, and its records are written with th
   assert.deepEqual(d.writes.at(-1).puts, ["notes/n/n2", "notes/s/s2"]);
   assert.deepEqual(await value(d.open()), later);
 });
+
+test("a write of many records is stored whole, or not at all when one of them cannot be", async () => {
+  const store = createDeviceStore(() => factory, IDBKeyRange);
+  const factory = new IDBFactory();
+  const records = (count) => Array.from({ length: count }, (_, i) => [`k/${i}`, { i }]);
+  await store.rawWrite(records(1000), []);
+  assert.equal((await store.rawRange("k/")).keys.length, 1000);
+
+  // A record that cannot be stored, early or in a later slice: nothing of the write stays.
+  for (const at of [5, 950]) {
+    const puts = records(1000).map(([k, v]) => [`w${at}/${k}`, v]);
+    puts[at][1] = { copy: () => {} };
+    await assert.rejects(store.rawWrite(puts, ["k/0"]));
+    assert.equal((await store.rawRange(`w${at}/`)).keys.length, 0, `failing at ${at}`);
+    assert.equal((await store.rawGetMany(["k/0"]))[0]?.i, 0, "the delete is undone too");
+  }
+});
