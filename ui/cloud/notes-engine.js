@@ -7,7 +7,7 @@
 // page's list matches. They differ after this side took in another device's changes that the page
 // has not taken yet; a change the page hands over meanwhile is merged in, so that it cannot undo
 // what came from the other device (nor the other way round).
-import { BACKUP_DEPTH, indentedJsonChunks } from "../platform/indented-json.js";
+import { BACKUP_DEPTH, indentedJsonBlob } from "../platform/indented-json.js";
 import { CONFLICT_DETAILS } from "./bookkeeping.js";
 import { NOTES_KEYS } from "./keys.js";
 import { baseOf, cachedNoteParts, trashBaseOf } from "./merge/fingerprint.js";
@@ -626,8 +626,8 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
       await whole(st);
       if (!isListValue(st.values.sections)) return { url: null };
       const backup = { ...record, sections: st.values.sections.sections };
-      const parts = indentedJsonChunks(backup, BACKUP_DEPTH);
-      const url = URL.createObjectURL(new Blob(parts, { type: "application/json" }));
+      const file = indentedJsonBlob(backup, BACKUP_DEPTH, "application/json");
+      const url = URL.createObjectURL(file);
       setTimeout(() => URL.revokeObjectURL(url), lifeMs);
       return { url };
     },

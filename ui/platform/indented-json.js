@@ -68,11 +68,30 @@ function* chunks(value, depth) {
 /** The depth that writes a backup's notes apart: 4 levels deep in a flat section, 6 in a group. */
 export const BACKUP_DEPTH = 6;
 
+// Characters of text per Blob handed over while the rest is written (about half a megabyte).
+const BLOB_PART_CHARS = 1 << 19;
+
 /**
- * The text of `value` as chunks to be joined or handed to a Blob as they are; lists and records
- * less than `depth` levels deep are written a member at a time.
+ * The text of `value` as a Blob of `type`, handed over a part at a time while the rest is still
+ * being written, so that copying the file out of the thread overlaps with writing it. Lists and
+ * records less than `depth` levels deep are written a member at a time.
  */
-export const indentedJsonChunks = (value, depth) => [...chunks(value, depth)];
+export function indentedJsonBlob(value, depth, type = "") {
+  const blobs = [];
+  let batch = [];
+  let chars = 0;
+  for (const chunk of chunks(value, depth)) {
+    batch.push(chunk);
+    chars += chunk.length;
+    if (chars >= BLOB_PART_CHARS) {
+      blobs.push(new Blob(batch));
+      batch = [];
+      chars = 0;
+    }
+  }
+  blobs.push(new Blob(batch));
+  return new Blob(blobs, { type });
+}
 
 const nextTurn = () => new Promise((resolve) => setTimeout(resolve, 0));
 

@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { indentedJsonChunks, indentedJsonParts } from "../../../ui/platform/indented-json.js";
+import { indentedJsonBlob, indentedJsonParts } from "../../../ui/platform/indented-json.js";
 
 test("the pieces joined are the two-space-indented JSON text, byte for byte", async () => {
   const section = (id) => ({
@@ -42,7 +42,7 @@ test("the pieces joined are the two-space-indented JSON text, byte for byte", as
     const parts = await indentedJsonParts(record, { sliceMs: 0 });
     assert.equal(parts.join(""), expected);
     for (const depth of [0, 1, 3, 8])
-      assert.equal(indentedJsonChunks(record, depth).join(""), expected);
+      assert.equal(await indentedJsonBlob(record, depth).text(), expected);
   }
 });
 
@@ -57,4 +57,8 @@ test("a long list gives the page turns while its text is written", async () => {
   clearInterval(counting);
   assert.equal(parts.join(""), JSON.stringify(record, null, 2));
   assert.ok(turns > 0, "timers ran between slices");
+  // Several megabytes: the Blob is made of several parts, in order.
+  const file = indentedJsonBlob(record, 6, "application/json");
+  assert.equal(file.type, "application/json");
+  assert.equal(await file.text(), JSON.stringify(record, null, 2));
 });
