@@ -154,8 +154,12 @@ std::optional<StaticFile> StaticFiles::find(std::string_view decoded_path,
   char tag[64];
   std::snprintf(tag, sizeof tag, "W/\"%jx-%jx\"", static_cast<std::uintmax_t>(size),
                 static_cast<std::uintmax_t>(written.time_since_epoch().count()));
-  StaticFile found{file,     content_type_for(file.filename().string()), tag, nullptr, nullptr,
-                   immutable};
+  StaticFile found{.path = file,
+                   .content_type = content_type_for(file.filename().string()),
+                   .etag = tag,
+                   .gzipped = nullptr,
+                   .body = nullptr,
+                   .immutable = immutable};
   if (!versioned && relative == "index.html") return start_page(std::move(found), accept_encoding);
   if (compressible(found.content_type) && accepts_gzip(accept_encoding))
     found.gzipped = gzipped(file, written, size);

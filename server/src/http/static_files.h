@@ -20,9 +20,9 @@ struct StaticFile {
   std::string etag;
   // The whole file gzip-compressed, when the client takes gzip and the type gains from it.
   std::shared_ptr<const std::string> gzipped;
-  // What is sent in place of the file's own bytes (the start page pointed at its build).
+  // What is sent in place of the file's own bytes (the start page pointed at the tree's version).
   std::shared_ptr<const std::string> body;
-  // Named under the current build's own path: the same address never changes its content.
+  // Named under the tree's current version: the same address never changes its content.
   bool immutable = false;
 };
 
