@@ -9,11 +9,12 @@
 const CHUNK_CHARS = 1 << 16;
 
 const pad = (level) => "  ".repeat(level);
-const isPlain = (v) =>
-  v !== null &&
-  typeof v === "object" &&
-  typeof v.toJSON !== "function" &&
-  (Array.isArray(v) || [Object.prototype, null].includes(Object.getPrototypeOf(v)));
+const isPlain = (v) => {
+  if (v === null || typeof v !== "object" || typeof v.toJSON === "function") return false;
+  if (Array.isArray(v)) return true;
+  const proto = Object.getPrototypeOf(v);
+  return proto === Object.prototype || proto === null;
+};
 
 /** The text of a value written in one call, its line breaks indented for `level`. */
 function whole(value, level) {
@@ -68,28 +69,33 @@ function* chunks(value, depth) {
 /** The depth that writes a backup's notes apart: 4 levels deep in a flat section, 6 in a group. */
 export const BACKUP_DEPTH = 6;
 
-// Characters of text per Blob handed over while the rest is written (about half a megabyte).
-const BLOB_PART_CHARS = 1 << 19;
+// Bytes of text per Blob handed over while the rest is written.
+const BLOB_PART_BYTES = 1 << 19;
 
 /**
  * The text of `value` as a Blob of `type`, handed over a part at a time while the rest is still
- * being written, so that copying the file out of the thread overlaps with writing it. Lists and
- * records less than `depth` levels deep are written a member at a time.
+ * being written, so that copying the file out of the thread overlaps with writing it. The text is
+ * turned into UTF-8 here, into one reused buffer: a Blob made of bytes is made about twice as
+ * fast as one made of strings. Lists and records less than `depth` levels deep are written a
+ * member at a time.
  */
 export function indentedJsonBlob(value, depth, type = "") {
+  const encoder = new TextEncoder();
+  // Room for a full part and the largest chunk after it (3 bytes per character at most).
+  const buffer = new Uint8Array(BLOB_PART_BYTES + 3 * 2 * CHUNK_CHARS);
   const blobs = [];
-  let batch = [];
-  let chars = 0;
+  let used = 0;
+  const handOver = () => {
+    blobs.push(new Blob([buffer.subarray(0, used)]));
+    used = 0;
+  };
   for (const chunk of chunks(value, depth)) {
-    batch.push(chunk);
-    chars += chunk.length;
-    if (chars >= BLOB_PART_CHARS) {
-      blobs.push(new Blob(batch));
-      batch = [];
-      chars = 0;
-    }
+    if (used + 3 * chunk.length > buffer.length) handOver();
+    if (3 * chunk.length > buffer.length) blobs.push(new Blob([chunk]));
+    else used += encoder.encodeInto(chunk, buffer.subarray(used)).written;
+    if (used >= BLOB_PART_BYTES) handOver();
   }
-  blobs.push(new Blob(batch));
+  handOver();
   return new Blob(blobs, { type });
 }
 

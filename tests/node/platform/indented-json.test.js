@@ -57,7 +57,9 @@ test("a long list gives the page turns while its text is written", async () => {
   clearInterval(counting);
   assert.equal(parts.join(""), JSON.stringify(record, null, 2));
   assert.ok(turns > 0, "timers ran between slices");
-  // Several megabytes: the Blob is made of several parts, in order.
+  // Several megabytes, one value larger than a part and two bytes a character: the Blob is made
+  // of several parts, in order.
+  record.sections.splice(25, 0, { big: "ş".repeat(400000) });
   const file = indentedJsonBlob(record, 6, "application/json");
   assert.equal(file.type, "application/json");
   assert.equal(await file.text(), JSON.stringify(record, null, 2));
