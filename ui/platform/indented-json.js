@@ -81,7 +81,8 @@ const BLOB_PART_BYTES = 1 << 19;
  */
 export function indentedJsonBlob(value, depth, type = "") {
   const encoder = new TextEncoder();
-  // Room for a full part and the largest chunk after it (3 bytes per character at most).
+  // Room for a full part and a chunk of up to twice the usual size after it (3 bytes a character
+  // at most); a larger chunk becomes a Blob of its own.
   const buffer = new Uint8Array(BLOB_PART_BYTES + 3 * 2 * CHUNK_CHARS);
   const blobs = [];
   let used = 0;
