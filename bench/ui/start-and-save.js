@@ -69,7 +69,7 @@ try {
   const first = [];
   for (let i = 0; i < RUNS; i += 1) {
     const device = await browser.newContext();
-    await setDeviceConfig(device, server);
+    await setDeviceConfig(device, server, undefined, { moduleEntry: false });
     await device.addInitScript((token) => {
       if (!localStorage.getItem("velora_auth_active_token"))
         localStorage.setItem("velora_auth_active_token", token);

@@ -70,11 +70,14 @@ try {
   const waitRows = (p) =>
     p.waitForFunction(() => window.__firstRows !== undefined, null, { timeout: 120000 });
 
-  /** A new device of the account: the session is there, the device store is empty. */
-  async function newDevice() {
+  /**
+   * A new device of the account: the session is there, the device store is empty. It runs the
+   * built bundle, as a person's does, unless its page imports the app's modules (`bundle: false`).
+   */
+  async function newDevice({ bundle = true } = {}) {
     const device = await browser.newContext();
     device.setDefaultTimeout(180000);
-    await setDeviceConfig(device, server);
+    await setDeviceConfig(device, server, undefined, { moduleEntry: !bundle });
     await device.addInitScript((token) => {
       if (!localStorage.getItem("velora_auth_active_token"))
         localStorage.setItem("velora_auth_active_token", token);
@@ -84,23 +87,53 @@ try {
   }
 
   const first = [];
+  let device = null;
+  let devicePage = null;
   for (let i = 0; i < RUNS; i += 1) {
-    const device = await newDevice();
-    const p = await device.newPage();
-    await p.goto(`${server.url}/`);
-    await waitRows(p);
-    first.push(await p.evaluate(() => window.__firstRows));
-    await device.close();
+    await device?.close();
+    device = await newDevice();
+    devicePage = await device.newPage();
+    await devicePage.goto(`${server.url}/`);
+    await waitRows(devicePage);
+    first.push(await devicePage.evaluate(() => window.__firstRows));
   }
-
   console.log(`start, first after sign-in, to the first rows (goal ≤ 1000 ms): ${fmt(first)}`);
+
+  // Later starts of the last new device, once it holds the notes: their index record is written
+  // in the same transaction as the notes.
+  await devicePage.waitForFunction(
+    () =>
+      new Promise((resolve) => {
+        const open = indexedDB.open("velora");
+        open.onerror = () => resolve(false);
+        open.onsuccess = () => {
+          const db = open.result;
+          const keys = db.transaction("kv").objectStore("kv").getAllKeys();
+          keys.onsuccess = () => {
+            db.close();
+            resolve(keys.result.some((k) => String(k).endsWith("/notes")));
+          };
+          keys.onerror = () => resolve(false);
+        };
+      }),
+    null,
+    { polling: 500, timeout: 180000 },
+  );
   const later = [];
   for (let i = 0; i < RUNS; i += 1) {
-    await page.reload();
-    await waitRows(page);
-    later.push(await page.evaluate(() => window.__firstRows));
+    // A person's next start comes after the last one has settled, its reading of every note
+    // included; a reload in the middle of that would measure the two starts together.
+    await devicePage.waitForFunction(() => performance.getEntriesByName("velora:ready").length);
+    await devicePage.waitForTimeout(2000);
+    await devicePage.reload();
+    await waitRows(devicePage);
+    later.push(await devicePage.evaluate(() => window.__firstRows));
   }
   console.log(`start, later, to the first rows (goal ≤ 500 ms):               ${fmt(later)}`);
+  await device.close();
+
+  await page.reload();
+  await waitRows(page);
   // Let the rest of the start (the backend check, the trash) settle before timing more.
   await page.waitForFunction(() => performance.getEntriesByName("velora:ready").length > 0);
   await page.waitForTimeout(3000);
@@ -202,7 +235,7 @@ try {
   );
 
   // Two devices: B offline edits note Y while A edits note X; then B comes online and syncs.
-  const deviceB = await newDevice();
+  const deviceB = await newDevice({ bundle: false });
   const pageB = await deviceB.newPage();
   await pageB.goto(`${server.url}/`);
   await waitRows(pageB);

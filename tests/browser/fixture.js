@@ -35,7 +35,15 @@ export function useServerAndBrowser({ server = {}, browser = {}, setUp } = {}) {
  * hold every request of the context for the test side, uploads of the whole notes among them.
  */
 export async function setDeviceConfig(context, server, key = server.publishableKey, extra = {}) {
-  const config = { supabaseUrl: server.url, supabaseKey: key, oauthRedirect: "", ...extra };
+  // The application's modules one by one, so that a test's import of a module reaches the very
+  // instance the page runs on; `{ moduleEntry: false }` in `extra` gives the built bundle.
+  const config = {
+    supabaseUrl: server.url,
+    supabaseKey: key,
+    oauthRedirect: "",
+    moduleEntry: true,
+    ...extra,
+  };
   await context.addInitScript((value) => {
     Object.defineProperty(window, "VELORA_CONFIG", { get: () => value, set: () => {} });
   }, config);

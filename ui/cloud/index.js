@@ -38,8 +38,9 @@ export function startCloud(win = window, { hostCommands } = {}) {
     isOnline,
     reload: () => win.location.reload(),
     notesChannel: workerChannel({
+      // The build bundles persist-worker.js and its modules into this one file.
       makeWorker: () =>
-        new win.Worker(new URL("./persist-worker.js", import.meta.url), { type: "module" }),
+        new win.Worker(new URL("./persist-worker.bundle.js", import.meta.url), { type: "module" }),
       fallback: () =>
         inPageChannel(
           createNotesEngine({
