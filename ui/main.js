@@ -259,6 +259,7 @@ function startWorkspace() {
     isLoggedIn: () => win.veloraAuth.isLoggedIn(),
     startMemorySaver: () => startMemorySaver(win),
     ensureUserScopedCache: () => ensureUserScopedCache(win.veloraAuth, win.localStorage),
+    prepareNotes: () => win.api.prepareNotes(),
     loadSettings: () => loadSettings(win.api),
     applySettings: () => applySettings(doc),
     loadNotes: async () => {

@@ -18,6 +18,7 @@ export function createFacade({
     saveLocal: (key, value) => sync.saveLocal(key, value),
     // The workspace's notes list, handed over and brought up to date by what changed
     // (notes-client.js).
+    prepareNotes: () => notes.prepare(),
     openNotes: (options) => notes.openList(options),
     saveNotes: (list) => notes.saveList(list),
     saveNotesLocal: (list) => notes.saveListLocal(list),

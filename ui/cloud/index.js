@@ -11,6 +11,22 @@ import { createWorkerSender } from "./worker-sender.js";
 
 export const VALUE_TOO_LARGE_EVENT = "velora:value-too-large";
 
+// The build bundles persist-worker.js and its modules into this one file.
+const PERSIST_WORKER_URL = new URL("./persist-worker.bundle.js", import.meta.url);
+
+/**
+ * The persistence worker the start page began to load (persist-worker-start.js), taken once:
+ * null when there is none or it already failed to load.
+ */
+function takeEarlyWorker(win) {
+  const early = win.veloraEarlyWorker;
+  win.veloraEarlyWorker = undefined;
+  if (!early) return null;
+  if (!early.failed) return early.worker;
+  early.worker.terminate();
+  return null;
+}
+
 /**
  * Reads VELORA_CONFIG, the backend library loaded as `supabase` and the host bridge
  * `veloraNative`. Gives { api, veloraAuth, supa }, or null (and publishes nothing) when the
@@ -38,9 +54,8 @@ export function startCloud(win = window, { hostCommands } = {}) {
     isOnline,
     reload: () => win.location.reload(),
     notesChannel: workerChannel({
-      // The build bundles persist-worker.js and its modules into this one file.
       makeWorker: () =>
-        new win.Worker(new URL("./persist-worker.bundle.js", import.meta.url), { type: "module" }),
+        takeEarlyWorker(win) ?? new win.Worker(PERSIST_WORKER_URL, { type: "module" }),
       fallback: () =>
         inPageChannel(
           createNotesEngine({

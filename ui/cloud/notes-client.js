@@ -207,6 +207,8 @@ export function createNotesClient({
     },
     forget: () => call("forget"),
 
+    /** Lets the engine begin reading the device copy while the page still prepares `openList`. */
+    prepare: () => call("prepare"),
     /**
      * Opens the stored notes for the page: { found: false }, { found: true, value } for a value
      * that is not a plain list, or { found: true, list, first, filled } where `list` holds the

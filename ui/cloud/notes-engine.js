@@ -546,6 +546,11 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
   }
 
   const ops = {
+    /** Begins reading what the device holds for the account, ahead of `open`. */
+    async prepare({ ns, meta }) {
+      await stateFor(ns, meta);
+      return { ok: true };
+    },
     /**
      * Reads what the device holds for the account (once per page load) and gives the page its
      * start: { found, sections, first } with the first visible section whole and every other

@@ -163,3 +163,53 @@ test("another window storing a session of another account reloads this window", 
   await first.waitForFunction((t) => window.__loadedAt !== t && "__started" in window, loadedAt);
   await context.close();
 });
+
+// The start page's first script begins loading the persistence worker; startCloud takes it, or
+// makes its own when that one failed to load.
+const earlyWorkerHtml = (early) => `<!doctype html>
+<html><head><meta charset="utf-8"><title>cloud</title>
+${early === "started" ? '<script src="/cloud/persist-worker-start.js"></script>' : ""}
+<script src="/vendor/supabase.js"></script>
+<script>window.VELORA_CONFIG = { supabaseUrl: location.origin, supabaseKey: "test-key", oauthRedirect: "" };</script>
+<script type="module">
+  if (${JSON.stringify(early)} === "failed") {
+    const worker = new Worker("/cloud/no-such-worker.js", { type: "module" });
+    window.veloraEarlyWorker = { worker, failed: false };
+    worker.addEventListener("error", () => (window.veloraEarlyWorker.failed = true));
+    await new Promise((resolve) => worker.addEventListener("error", resolve));
+  }
+  const made = [];
+  const PageWorker = window.Worker;
+  window.Worker = class extends PageWorker {
+    constructor(url, options) {
+      super(url, options);
+      if (String(url).includes("persist-worker")) made.push(String(url).split("/").pop());
+    }
+  };
+  const { startCloud } = await import("/cloud/index.js");
+  startCloud(window);
+  window.__opened = await window.api.openNotes({ hidden: {} });
+  window.__made = made;
+  window.__left = window.veloraEarlyWorker;
+</script></head><body></body></html>`;
+
+test("the persistence worker the start page began is taken; one that failed is replaced", async () => {
+  const context = await env.browser.newContext();
+  for (const [early, made] of [
+    ["started", []],
+    ["failed", ["persist-worker.bundle.js"]],
+    ["none", ["persist-worker.bundle.js"]],
+  ]) {
+    const page = await context.newPage();
+    await openServedPage(page, env.server, "__early.html", earlyWorkerHtml(early));
+    await page.waitForFunction(() => "__left" in window);
+    const seen = await page.evaluate(() => ({
+      made: window.__made,
+      left: window.__left,
+      opened: window.__opened,
+    }));
+    assert.deepEqual(seen, { made, left: undefined, opened: { found: false } }, early);
+    await page.close();
+  }
+  await context.close();
+});

@@ -13,9 +13,10 @@ const GUIDE_WAIT_LIMIT_MS = 120000;
  * @param {object} s
  *   isLoggedIn, startMemorySaver, ensureUserScopedCache, loadSettings, applySettings, loadNotes,
  *   renderEmptyState, setups (list, in order), wireRemainingButtons,
- *   onPageHide(listener); optional: renderSidebar, openFirstSection, whenNotesComplete (the
- *   first section shows before every section's notes are in), loadTrash,
- *   startAutoBackup, startGuide, whenGuideClosed(run), offerLegacyBackup, flushPendingEdit.
+ *   onPageHide(listener); optional: prepareNotes (begins reading the notes while the settings
+ *   load), renderSidebar, openFirstSection, whenNotesComplete (the first section shows before
+ *   every section's notes are in), loadTrash, startAutoBackup, startGuide,
+ *   whenGuideClosed(run), offerLegacyBackup, flushPendingEdit.
  * @returns {Promise<boolean>} whether the workspace started for a signed-in account.
  */
 export async function runStartSequence(s) {
@@ -29,6 +30,11 @@ export async function runStartSequence(s) {
   if (!signedIn) return false;
 
   await s.ensureUserScopedCache();
+  // The device's notes begin to load while the settings, which say which section opens first,
+  // still come in. A failure here shows again when the notes are opened.
+  Promise.resolve()
+    .then(() => s.prepareNotes?.())
+    .catch(() => {});
   await s.loadSettings();
   s.applySettings();
   await s.loadNotes();

@@ -55,6 +55,11 @@ test("signed in: the steps run in their order, optional ones when present", asyn
   const { s, log } = steps(
     async () => true,
     (step) => ({
+      // Not waited for: a failure to prepare the notes shows again when they are opened.
+      prepareNotes: () => {
+        log.push("prepare-notes");
+        return Promise.reject(new Error("the worker is gone"));
+      },
       renderSidebar: step("sidebar"),
       openFirstSection: step("open-first"),
       whenNotesComplete: step("notes-complete", Promise.resolve()),
@@ -69,6 +74,7 @@ test("signed in: the steps run in their order, optional ones when present", asyn
     "memory-saver",
     "user-scope",
     "load-settings",
+    "prepare-notes",
     "apply-settings",
     "load-notes",
     "sidebar",
