@@ -43,6 +43,3 @@ done
 
 # The guide's content tables and its two PDF documents, made from the same Markdown sources.
 node "$root/tools/guide/build-guide.js" "$out"
-
-# The start page's entry module and the persistence worker, each bundled into one file.
-node "$root/tools/bundle/bundle-ui.js" "$out"

@@ -50,6 +50,11 @@ HostConfig resolve_host_config(const EnvLookup& env, const std::optional<std::st
     config.backend_url = *backend;
     config.publishable_key = field("VELORA_PUBLISHABLE_KEY", "supabaseKey").value_or("");
     config.oauth_redirect = field("VELORA_OAUTH_REDIRECT", "oauthRedirect").value_or("");
+    const auto module_entry = env("VELORA_MODULE_ENTRY");
+    const auto in_file = file.is_object() ? file.find("moduleEntry") : file.end();
+    config.module_entry =
+        module_entry ? *module_entry == "1"
+                     : in_file != file.end() && in_file->is_boolean() && in_file->get<bool>();
   } else {
     config.backend_url = builtin_field(builtin_config_js, "supabaseUrl");
     config.publishable_key = builtin_field(builtin_config_js, "supabaseKey");
@@ -76,7 +81,8 @@ std::string config_script(const HostConfig& config) {
          literal(config.publishable_key) +
          ",\n"
          "  oauthRedirect: " +
-         literal(config.oauth_redirect) + ",\n};\n";
+         literal(config.oauth_redirect) + ",\n" +
+         (config.module_entry ? "  moduleEntry: true,\n" : "") + "};\n";
 }
 
 std::string content_security_policy(const HostConfig& config) {

@@ -17,6 +17,8 @@ struct HostConfig {
   // True when the values came from the environment or the config file: the host then serves
   // its own config.js instead of the built-in one.
   bool overrides_builtin = false;
+  // The application's modules one by one instead of the built bundle (tests that import them).
+  bool module_entry = false;
   // Extra connect-src sources for the speech model's file host.
   std::vector<std::string> model_sources;
 };
@@ -27,6 +29,7 @@ using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
 // field ("supabaseUrl", "supabaseKey", "oauthRedirect") of the config file in the data root;
 // without a backend address from either, the built-in config.js describes the deployment.
 // VELORA_MODEL_HOST adds its origin to the model sources built into the program.
+// VELORA_MODULE_ENTRY=1 (or "moduleEntry": true in the file) goes into the served config.js.
 HostConfig resolve_host_config(const EnvLookup& env, const std::optional<std::string>& config_file,
                                std::string_view builtin_config_js,
                                std::string_view builtin_model_sources);

@@ -57,8 +57,10 @@ def hand_over_code(outbox, test_dir, email, stop):
 
 class RealApplication(unittest.TestCase):
     def run_application(self, root, fixture=None, dialogs=None, lang=None, timeout=80,
-                        driver="app_driver.js", test_files=()):
-        """The host with `driver` against a fresh server; gives (answers, host log)."""
+                        driver="app_driver.js", test_files=(), modules=False):
+        """The host with `driver` against a fresh server; gives (answers, host log). With
+        `modules` the page loads the application's modules one by one instead of the bundle, so
+        that a driver's imports reach the instances the application runs on."""
         server = None
         stop = threading.Event()
         try:
@@ -70,6 +72,8 @@ class RealApplication(unittest.TestCase):
             with open(os.path.join(data, "publishable_key")) as f:
                 env["VELORA_BACKEND_URL"] = url
                 env["VELORA_PUBLISHABLE_KEY"] = f.read().strip()
+            if modules:
+                env["VELORA_MODULE_ENTRY"] = "1"
             test_dir = os.path.join(root, "test")
             os.makedirs(test_dir)
             shutil.copy(os.path.join(HERE, driver), os.path.join(test_dir, "driver.js"))
@@ -120,7 +124,8 @@ class RealApplication(unittest.TestCase):
             os.makedirs(out)
             paths = [os.path.join(out, name) for name in ("not.txt", "not.md", "not.pdf")]
             answers, log = self.run_application(
-                root, {"transfer": True}, [{"path": p} for p in paths], "tr_TR.UTF-8", timeout=120)
+                root, {"transfer": True}, [{"path": p} for p in paths], "tr_TR.UTF-8", timeout=120,
+                modules=True)
             self.assertEqual(answers.get("exports"), {
                 "txt": {"ok": True, "filePath": paths[0]},
                 "md": {"ok": True, "filePath": paths[1]},
@@ -151,7 +156,7 @@ class RealApplication(unittest.TestCase):
         root = tempfile.mkdtemp(prefix="velora-app-stt-")
         try:
             answers, log = self.run_application(
-                root, lang="tr_TR.UTF-8", timeout=240, driver="dictation_driver.js")
+                root, lang="tr_TR.UTF-8", timeout=240, driver="dictation_driver.js", modules=True)
             seen = "%s\n%s" % (answers, log)
             self.assertTrue(answers.get("workspace"), seen)
             self.assertEqual(answers.get("downloadError"), "", seen)
@@ -175,7 +180,7 @@ class RealApplication(unittest.TestCase):
         try:
             answers, log = self.run_application(
                 root, lang="tr_TR.UTF-8", timeout=240, driver="dictation_driver.js",
-                test_files=["refuse-microphone"])
+                test_files=["refuse-microphone"], modules=True)
             self.assertEqual(
                 answers.get("error"),
                 "Mikrofon izni verilmedi. Tarayıcı/uygulama ayarlarından Velora için mikrofon iznini"

@@ -63,6 +63,21 @@ TEST(Config, EnvironmentWinsOverTheConfigFile) {
       std::string::npos);
 }
 
+TEST(Config, ModuleEntryComesFromTheEnvironmentOrTheFile) {
+  const std::string file = R"({"supabaseUrl":"https://file.example","moduleEntry":true})";
+  const auto line = [](const HostConfig& config) {
+    return config_script(config).find("  moduleEntry: true,\n") != std::string::npos;
+  };
+  EXPECT_TRUE(line(resolve_host_config(env_of({}), file, kBuiltin, "")));
+  EXPECT_FALSE(
+      line(resolve_host_config(env_of({{"VELORA_MODULE_ENTRY", "0"}}), file, kBuiltin, "")));
+  EXPECT_TRUE(line(resolve_host_config(
+      env_of({{"VELORA_BACKEND_URL", "http://127.0.0.1:8792"}, {"VELORA_MODULE_ENTRY", "1"}}),
+      std::nullopt, kBuiltin, "")));
+  EXPECT_FALSE(line(resolve_host_config(env_of({{"VELORA_BACKEND_URL", "http://127.0.0.1:8792"}}),
+                                        R"({"moduleEntry":"yes"})", kBuiltin, "")));
+}
+
 TEST(Config, PolicyNeverCarriesAnUnusableBackendAddress) {
   const auto config = resolve_host_config(env_of({{"VELORA_BACKEND_URL", "javascript:alert(1)"}}),
                                           std::nullopt, kBuiltin, "");
