@@ -81,24 +81,34 @@ export function createDeviceNotes(device) {
     return notes;
   }
 
+  /** The sync base of the account's notes and trash, or null. */
+  async function readBase(ns) {
+    const [base] = await device.rawGetMany([ns + BASE_KEY]);
+    return base;
+  }
+
   return {
     /**
      * What the device holds: { layout: "records", index, sections (Map key → section record),
-     * trash, base } or { layout: "single", value, trash, base } (the copy of an earlier version)
-     * or { layout: "none", trash, base }. Rejects when the store cannot be read.
+     * trash } with the notes kept as records, or { layout: "records", index, trash, base } with
+     * the whole value in the index, or { layout: "single", value, trash, base } (the copy of an
+     * earlier version) or { layout: "none", trash, base }. The notes' records come with their
+     * sync base (`readBase`), which a start does not need. Rejects when the store cannot be read.
      */
     async readStart(ns) {
-      const [index, single, trash, base] = await device.rawGetMany(
-        [INDEX_KEY, SINGLE_RECORD_KEY, TRASH_KEY, BASE_KEY].map((k) => ns + k),
+      const [index, single, trash] = await device.rawGetMany(
+        [INDEX_KEY, SINGLE_RECORD_KEY, TRASH_KEY].map((k) => ns + k),
       );
-      if (index) {
-        if (!Array.isArray(index.sections)) return { layout: "records", index, trash, base };
+      if (index && Array.isArray(index.sections)) {
         const { keys, values } = await device.rawRange(ns + SECTION_PREFIX);
         const sections = new Map(keys.map((k, i) => [keyAfter(ns + SECTION_PREFIX, k), values[i]]));
-        return { layout: "records", index, sections, trash, base, leftover: single !== null };
+        return { layout: "records", index, sections, trash, leftover: single !== null };
       }
+      const base = await readBase(ns);
+      if (index) return { layout: "records", index, trash, base };
       return { layout: single !== null ? "single" : "none", value: single, trash, base };
     },
+    readBase,
     /**
      * { heads, keys }: the sections of what `readStart` gave, in order, without their notes, and
      * the record key of each (an entry kept in place has none).

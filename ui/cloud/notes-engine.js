@@ -143,8 +143,9 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
       let begin;
       st.beginFull = () => begin();
       st.full = new Promise((resolve) => (begin = resolve)).then(async () => {
-        const notes = await store.readAllNotes(ns);
-        setLoaded(st, store.valueOf(start, notes), start);
+        const [notes, base] = await Promise.all([store.readAllNotes(ns), store.readBase(ns)]);
+        st.storedBase = base ?? null;
+        setLoaded(st, store.valueOf(start, notes), { ...start, base });
         if (start.leftover) await store.dropSingleRecord(ns).catch(() => {});
       });
       st.full.catch((e) => console.warn("[load] notlar okunamadi:", e?.message ?? e));

@@ -264,6 +264,44 @@ test("an idle poll asks for the rows' times only; a poll never puts another devi
   assert.deepEqual(contents(a.list), ["<p>A</p>", "<p>B</p>"]);
 });
 
+test("after a restart the device merges with the base it stored: a note deleted elsewhere stays deleted", async () => {
+  const a = new Workspace("A", bed.device(), null);
+  a.win = openWindow(a.device, bed.server);
+  await signInByCode(a.win, bed.server, `restart-${process.pid}@example.com`);
+  await a.open();
+  const note = (id) => ({ id, title: id, content: "<p>ilk</p>", updatedAt: 1 });
+  a.list.push({ id: "s1", name: "Bölüm", structure: "flat", items: [note("n1"), note("n2")] });
+  await a.persist();
+  const b = new Workspace("B", bed.device(), null);
+  b.win = openWindow(b.device, bed.server);
+  await signInLike(b.win, a.win);
+  await b.open();
+
+  // B edits n2 offline, and starts again (a new page on the same device) before it syncs.
+  b.device.net.online = false;
+  Object.assign(b.list[0].items[1], { content: "<p>B</p>", updatedAt: 3 });
+  await b.persist();
+  const later = new Workspace("B", b.device, openWindow(b.device, bed.server));
+  await later.open();
+  // Meanwhile A moves n1 to the trash.
+  const [gone] = a.list[0].items.splice(0, 1);
+  a.trash.push({ ...gone, deletedAt: 2, originalSectionId: "s1" });
+  await a.persist();
+  await a.saveTrash();
+
+  b.device.net.online = true;
+  await later.poll();
+  assert.deepEqual(
+    later.list[0].items.map((n) => [n.id, n.content]),
+    [["n2", "<p>B</p>"]],
+    "n1 stays deleted; B's edit stays",
+  );
+  assert.deepEqual(
+    later.trash.map((n) => n.id),
+    ["n1"],
+  );
+});
+
 for (const seed of SEEDS) {
   test(
     `two devices, ${STEPS} random steps (seed ${seed}): the same notes everywhere, no edit lost`,
