@@ -222,10 +222,11 @@ async function run(seed) {
   return { counts, merges: merges.length, notes: backend.list.flatMap((s) => s.items).length };
 }
 
-test("an idle poll asks for the rows' times only; a poll never puts another device's notes over unsaved ones", async () => {
+/** Devices A and B of one account, both holding section "s1" with the notes n1 and n2. */
+async function twoDevicesWithTwoNotes(name) {
   const a = new Workspace("A", bed.device(), null);
   a.win = openWindow(a.device, bed.server);
-  await signInByCode(a.win, bed.server, `poll-${process.pid}@example.com`);
+  await signInByCode(a.win, bed.server, `${name}-${process.pid}@example.com`);
   await a.open();
   const note = (id) => ({ id, title: id, content: "<p>ilk</p>", updatedAt: 1 });
   a.list.push({ id: "s1", name: "Bölüm", structure: "flat", items: [note("n1"), note("n2")] });
@@ -234,6 +235,11 @@ test("an idle poll asks for the rows' times only; a poll never puts another devi
   b.win = openWindow(b.device, bed.server);
   await signInLike(b.win, a.win);
   await b.open();
+  return { a, b };
+}
+
+test("an idle poll asks for the rows' times only; a poll never puts another device's notes over unsaved ones", async () => {
+  const { a, b } = await twoDevicesWithTwoNotes("poll");
 
   b.device.net.requests.length = 0;
   await b.poll();
@@ -265,17 +271,7 @@ test("an idle poll asks for the rows' times only; a poll never puts another devi
 });
 
 test("after a restart the device merges with the base it stored: a note deleted elsewhere stays deleted", async () => {
-  const a = new Workspace("A", bed.device(), null);
-  a.win = openWindow(a.device, bed.server);
-  await signInByCode(a.win, bed.server, `restart-${process.pid}@example.com`);
-  await a.open();
-  const note = (id) => ({ id, title: id, content: "<p>ilk</p>", updatedAt: 1 });
-  a.list.push({ id: "s1", name: "Bölüm", structure: "flat", items: [note("n1"), note("n2")] });
-  await a.persist();
-  const b = new Workspace("B", bed.device(), null);
-  b.win = openWindow(b.device, bed.server);
-  await signInLike(b.win, a.win);
-  await b.open();
+  const { a, b } = await twoDevicesWithTwoNotes("restart");
 
   // B edits n2 offline, and starts again (a new page on the same device) before it syncs.
   b.device.net.online = false;
