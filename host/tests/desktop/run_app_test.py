@@ -23,7 +23,8 @@ import threading
 import time
 import unittest
 
-from run_desktop_tests import prepare_home, read, read_json, use_desktop_language, write
+from run_desktop_tests import (prepare_home, read, read_json, run_in_own_session,
+                               use_desktop_language, write)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ARGS = None
@@ -86,9 +87,9 @@ class RealApplication(unittest.TestCase):
                 daemon=True)
             watcher.start()
 
-            host = subprocess.run(
+            host = run_in_own_session(
                 ["xvfb-run", "-a", "-s", "-screen 0 1280x800x24", ARGS.binary, "--test", test_dir],
-                env=env, capture_output=True, text=True, timeout=timeout)
+                env, timeout)
             log = host.stdout + host.stderr
             answers = read_json(os.path.join(test_dir, "answers.json"), None)
             self.assertIsNotNone(answers, "no answers; host log:\n" + log)

@@ -17,14 +17,14 @@ import glob
 import json
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import threading
 import unittest
 
 from run_app_test import hand_over_code, start_server
-from run_desktop_tests import prepare_home, read_json, use_desktop_language, write
+from run_desktop_tests import (prepare_home, read_json, run_in_own_session, use_desktop_language,
+                               write)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ARGS = None
@@ -61,9 +61,9 @@ def run_phase(phase, email, env, root, data, dialogs=()):
     threading.Thread(target=hand_over_code,
                      args=(os.path.join(data, "outbox"), test_dir, email, stop), daemon=True).start()
     try:
-        host = subprocess.run(
+        host = run_in_own_session(
             ["xvfb-run", "-a", "-s", "-screen 0 1280x800x24", ARGS.binary, "--test", test_dir],
-            env=env, capture_output=True, text=True, timeout=150)
+            env, 150)
     finally:
         stop.set()
     return {

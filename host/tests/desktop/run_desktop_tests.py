@@ -14,6 +14,7 @@ import http.server
 import json
 import os
 import shutil
+import signal
 import ssl
 import subprocess
 import sys
@@ -153,10 +154,25 @@ def prepare_home(root):
     return home, env
 
 
+def run_in_own_session(command, env, timeout):
+    """subprocess.run(capture_output, text) for the host under xvfb-run, in a session of its own:
+    on a timeout the whole group goes (xvfb-run, Xvfb, the host and its web processes), not only
+    xvfb-run, so nothing is left running after the test."""
+    with subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          text=True, start_new_session=True) as proc:
+        try:
+            out, err = proc.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.communicate()
+            raise
+    return subprocess.CompletedProcess(command, proc.returncode, out, err)
+
+
 def run_host(test_dir, env, timeout=120):
-    return subprocess.run(
+    return run_in_own_session(
         ["xvfb-run", "-a", "-s", "-screen 0 1920x1080x24", ARGS.binary, "--test", test_dir],
-        env=env, capture_output=True, text=True, timeout=timeout)
+        env, timeout)
 
 
 def setUpModule():
