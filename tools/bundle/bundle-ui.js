@@ -6,9 +6,10 @@
 //
 //   node tools/bundle/bundle-ui.js OUT_DIR      (OUT_DIR: the built tree, e.g. build/ui)
 import { build } from "esbuild";
-import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { dirname, join, relative, resolve, sep } from "node:path";
 import { fileURLToPath } from "node:url";
+import { writeIfChanged } from "../write-if-changed.js";
 
 /** The start page's script and the persistence worker's, each with the file it becomes. */
 export const START_BUNDLES = [
@@ -43,11 +44,6 @@ function treeAddresses(outFile) {
       });
     },
   };
-}
-
-function writeIfChanged(path, data) {
-  if (existsSync(path) && readFileSync(path).equals(Buffer.from(data))) return;
-  writeFileSync(path, data);
 }
 
 /**

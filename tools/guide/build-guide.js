@@ -12,6 +12,7 @@ import { fileURLToPath } from "node:url";
 import { launchBrowser } from "../../tests/support/browser.js";
 import { parseGuide } from "./guide-markdown.js";
 import { printPage } from "./print-page.js";
+import { writeIfChanged } from "../write-if-changed.js";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = join(here, "..", "..");
@@ -21,11 +22,6 @@ const LANGUAGES = [
   { lang: "tr", source: "guide-content.md", module: "guide-content.js" },
   { lang: "en", source: "guide-content.en.md", module: "guide-content.en.js" },
 ];
-
-function writeIfChanged(path, data) {
-  if (existsSync(path) && readFileSync(path).equals(Buffer.from(data))) return;
-  writeFileSync(path, data);
-}
 
 const guideDir = join(out, "guide");
 mkdirSync(guideDir, { recursive: true });
