@@ -22,9 +22,12 @@ int main(int argc, char** argv) {
     std::fputs(velora::help_text().c_str(), stdout);
     return 0;
   }
-  // Request bodies of a megabyte and more are common (a whole notes list). Kept on the heap and
-  // reused, they cost no fresh pages; from mmap, every request would fault a megabyte in.
+  // Request bodies and rows of many megabytes are common (a whole notes list). Kept on the heap
+  // and reused, they cost no fresh pages; from mmap, every request would fault them in again
+  // (about 200 ms for a 20 MB row read). The request threads share the one main heap: each
+  // thread's own heap is too small for such blocks and was mapped and unmapped per request.
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_ARENA_MAX, 1);
   curl_global_init(CURL_GLOBAL_DEFAULT);
   int code = velora::run_server(invocation->config);
   curl_global_cleanup();
