@@ -22,6 +22,7 @@ const option = (name, fallback) => {
 };
 const NOTES = option("--notes", 10000);
 const RUNS = option("--runs", 5);
+const SETTLE_MS = 3000;
 const UI = args.includes("--ui") ? args[args.indexOf("--ui") + 1] : undefined;
 
 const median = (xs) => {
@@ -91,6 +92,9 @@ try {
   let devicePage = null;
   for (let i = 0; i < RUNS; i += 1) {
     await device?.close();
+    // The device before went on storing 20 MB in the browser after its rows showed; a person's
+    // first start does not share the machine with another one.
+    if (device) await new Promise((resolve) => setTimeout(resolve, SETTLE_MS));
     device = await newDevice();
     devicePage = await device.newPage();
     await devicePage.goto(`${server.url}/`);
