@@ -73,6 +73,7 @@ export function createNotesClient({
     return channel.request(type, { ...context(), ...args }, onProgress);
   }
   const dirtyFlags = () => Object.fromEntries(NOTES_KEYS.map((k) => [k, book.isDirty(k)]));
+  const pendingKeys = () => NOTES_KEYS.filter((k) => book.isDirty(k));
 
   /** The engine's answer written into the bookkeeping. */
   function record(result) {
@@ -110,6 +111,31 @@ export function createNotesClient({
     const result = await call("sync", { auth: a, dirty: dirtyFlags(), ...args });
     record(result);
     return result;
+  }
+
+  /**
+   * The start of notes this device does not hold yet, from the backend: as `open` answers, given
+   * as soon as the first section the page shows has arrived (`more`: sections after it are still
+   * on their way and come with `fill`), or once the backend was asked, when it had no list.
+   */
+  async function openFromBackend(hidden) {
+    const a = await auth();
+    if (a.error) return call("open", { hidden });
+    let early = null;
+    let told;
+    const toldEarly = new Promise((resolve) => (told = resolve));
+    const synced = call(
+      "sync",
+      { auth: a, dirty: dirtyFlags(), check: true, push: pendingKeys(), early: { hidden } },
+      ({ opened }) => {
+        early = opened;
+        told();
+      },
+    ).then(record);
+    await Promise.race([toldEarly, synced]);
+    if (!early) return call("open", { hidden });
+    synced.catch((e) => console.warn("[load] notlar indirilemedi:", e?.message ?? e));
+    return { ...early, more: true };
   }
 
   /**
@@ -214,27 +240,40 @@ export function createNotesClient({
      * that is not a plain list, or { found: true, list, first, filled } where `list` holds the
      * first visible section (index `first`) with its notes and every other section still without
      * them; `filled` settles once they are all in `list` (added in place, in each section's
-     * records). `onSection(section)` is told of each section as its notes arrive.
+     * records; sections that came after the first from the backend are added at the end) and
+     * tells whether sections were added. `onSection(section)` is told of each section as its
+     * notes arrive. `fromBackend`: the device holds no notes; they come from the backend.
+     * `current()` gives the page's list as it is by then (it may have made a new one meanwhile).
      */
-    async openList({ hidden, onSection } = {}) {
-      const opened = await call("open", { hidden });
+    async openList({ hidden, onSection, fromBackend = false, current } = {}) {
+      const opened = fromBackend ? await openFromBackend(hidden) : await call("open", { hidden });
       if (!opened.found) return { found: false };
       if (!opened.sections) return { found: true, value: opened.whole };
       const list = opened.sections;
+      const given = new Set(list.map((s) => s?.id));
       tracker.reset();
       tracker.rememberList(list);
       const arrived = new Map();
       filled = call("fill", { first: opened.first }, ({ index, section }) =>
         arrived.set(index, section),
       ).then(() => {
+        let added = false;
         for (const [index, section] of arrived) {
           const target =
             list[index]?.id === section.id ? list[index] : list.find((s) => s.id === section.id);
-          if (!target) continue;
-          fillSection(target, section);
-          tracker.rememberFilled(target, section);
-          onSection?.(target);
+          if (target) {
+            fillSection(target, section);
+            tracker.rememberFilled(target, section);
+            onSection?.(target);
+          } else if (opened.more && !given.has(section.id)) {
+            const into = current?.() ?? list;
+            into.push(section);
+            tracker.rememberAdded(into, section);
+            onSection?.(section);
+            added = true;
+          }
         }
+        return added;
       });
       return { found: true, list, first: opened.first, filled };
     },
@@ -261,10 +300,7 @@ export function createNotesClient({
     },
     /** Asks the backend whether the notes changed and takes them in; { update } tells the page. */
     async refresh() {
-      const result = await syncWith({
-        check: true,
-        push: NOTES_KEYS.filter((k) => book.isDirty(k)),
-      });
+      const result = await syncWith({ check: true, push: pendingKeys() });
       return { update: Boolean(result.update), error: result.error };
     },
     /**

@@ -103,12 +103,14 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
     };
   }
 
+  const shown = (s, hidden) => s !== null && typeof s === "object" && hidden?.[s.id] !== true;
+
   /** The first section the page shows: the first not hidden by `sortOrder`, ties in stored order. */
   function firstVisible(list, hidden) {
     let best = -1;
     let bestOrder = 0;
     list.forEach((s, i) => {
-      if (s === null || typeof s !== "object" || hidden?.[s.id] === true) return;
+      if (!shown(s, hidden)) return;
       const order = typeof s.sortOrder === "number" ? s.sortOrder : 0;
       if (best < 0 || order < bestOrder) {
         best = i;
@@ -116,6 +118,25 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
       }
     });
     return best;
+  }
+
+  /**
+   * Told of each section of a row as it arrives: gives the page its start at the first section
+   * it shows, in stored order (the sections after it have not arrived yet).
+   */
+  function arrivingSections({ hidden, give }) {
+    const arrived = [];
+    let given = false;
+    return (index, section) => {
+      arrived.push(section);
+      if (given || !shown(section, hidden)) return;
+      given = true;
+      give({
+        found: true,
+        sections: arrived.map((s, i) => (i === index ? s : emptied(s))),
+        first: index,
+      });
+    };
   }
 
   /** A section with its notes taken out, as the page shows it before they arrive. */
@@ -396,8 +417,14 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
    * Takes the rows in: adopts them when this side changed nothing since it last agreed with the
    * backend, else merges them with this side's values. Gives the keys that must be pushed.
    */
-  async function takeRemote(st, auth, dirty, out) {
-    const reads = await Promise.all(NOTES_KEYS.map((k) => remote.read(auth, k)));
+  async function takeRemote(st, auth, dirty, out, early) {
+    const changedHere = (k) => Boolean(dirty?.[k]) || st.versions[k] !== st.syncedVersion[k];
+    const adopting = !NOTES_KEYS.some(changedHere);
+    const onSection =
+      early && adopting && st.values.sections === null ? arrivingSections(early) : undefined;
+    const reads = await Promise.all(
+      NOTES_KEYS.map((k) => remote.read(auth, k, k === "sections" ? onSection : undefined)),
+    );
     const failed = reads.find((r) => r.error);
     if (failed) return { error: failed.error, status: failed.status };
     const rows = Object.fromEntries(NOTES_KEYS.map((k, i) => [k, reads[i].row]));
@@ -408,11 +435,10 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
         rows[k] ? { stamp: rows[k].stamp, ms: stampMs(rows[k].stamp) } : null,
       ]),
     );
-    const changedHere = (k) => Boolean(dirty?.[k]) || st.versions[k] !== st.syncedVersion[k];
     const toPush = [];
-    if (!NOTES_KEYS.some(changedHere)) {
+    if (adopting) {
       for (const k of NOTES_KEYS) {
-        if (sameStamp(rows[k]?.stamp ?? null, st.seen[k])) continue;
+        if (st.values[k] !== null && sameStamp(rows[k]?.stamp ?? null, st.seen[k])) continue;
         if (rows[k] === null) {
           // No row any more: the device copy stands, and goes out as a new row.
           st.seen[k] = null;
@@ -463,7 +489,7 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
    * them in if so), `push` lists keys whose values go out; a push that finds the row changed by
    * another device takes it in, merges, and pushes the merge. `dirty` is the page's pending marks.
    */
-  async function sync(st, { auth, dirty = {}, push = [], check = false }) {
+  async function sync(st, { auth, dirty = {}, push = [], check = false, early }) {
     await whole(st);
     const out = { rows: {}, skipped: [], log: [] };
     const finish = (extra = {}) => {
@@ -481,10 +507,17 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
     let mustCheck = check || push.some((k) => textLength(st.values[k]) > CHECK_BEFORE_PUSH_CHARS);
     for (let attempt = 0; attempt < MERGE_ATTEMPTS; attempt += 1) {
       if (mustCheck) {
-        const found = await remote.stamps(auth, NOTES_KEYS);
-        if (found.error) return finish({ error: found.error, status: found.status });
-        if (NOTES_KEYS.some((k) => !sameStamp(found.stamps[k], st.seen[k]))) {
-          const taken = await takeRemote(st, auth, dirty, out);
+        // A page waiting for notes this device does not hold has the rows read at once: asking
+        // whether they changed first would only hold it back.
+        const readNow = Boolean(early) && st.values.sections === null;
+        const found = readNow ? null : await remote.stamps(auth, NOTES_KEYS);
+        if (found?.error) return finish({ error: found.error, status: found.status });
+        // A row this device saw but no longer holds (its copy was cleared) is read again.
+        const changed = (k) =>
+          !sameStamp(found.stamps[k], st.seen[k]) ||
+          (st.values[k] === null && found.stamps[k] !== null);
+        if (readNow || NOTES_KEYS.some(changed)) {
+          const taken = await takeRemote(st, auth, dirty, out, early);
           if (taken.error) return finish({ error: taken.error, status: taken.status });
           for (const k of taken.toPush) wanted.add(k);
           // Taken from the backend: stored on the device without holding the answer back.
@@ -607,9 +640,28 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
       const arrived = change.staged ? fromStaged(st, change) : change;
       return arrived ? storeChange(st, key, arrived) : { ok: false };
     },
-    async sync({ ns, meta, ...args }) {
+    /**
+     * With `early` ({ hidden }), for a page that waits for notes this device does not hold yet:
+     * `progress({ opened })` gives it the start as `open` would, as soon as the first section it
+     * shows has arrived, and `fill` the rest once the whole row is in.
+     */
+    async sync({ ns, meta, early, ...args }, progress) {
       const st = await stateFor(ns, meta);
-      return serial(st, () => sync(st, args));
+      if (!early) return serial(st, () => sync(st, args));
+      let settle;
+      const settled = new Promise((resolve) => (settle = resolve));
+      const give = (opened) => {
+        st.opened = settled.then(() => {
+          if (!isListValue(st.values.sections)) throw new Error("the notes did not arrive");
+          return st.values.sections;
+        });
+        progress({ opened });
+      };
+      try {
+        return await serial(st, () => sync(st, { ...args, early: { hidden: early.hidden, give } }));
+      } finally {
+        settle();
+      }
     },
     /** The stored value of `key`; the trash handed to the page becomes its version. */
     async value({ ns, key, meta }) {

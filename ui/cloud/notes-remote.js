@@ -3,6 +3,8 @@
 // that lands only while the row is still the version this device last saw (an update filtered on
 // `updated_at`, or an insert when the device saw no row).
 
+import { readWithSections } from "./row-sections.js";
+
 const failure = (message, status = 0) => ({ error: { message }, status });
 
 async function errorOf(response) {
@@ -37,7 +39,7 @@ export function createRemoteRows(fetch) {
     }
   }
 
-  async function json(url, auth) {
+  async function json(url, auth, onSection) {
     const { response, error, status } = await send(url, {
       method: "GET",
       headers: headers(auth, { Accept: "application/json" }),
@@ -45,7 +47,9 @@ export function createRemoteRows(fetch) {
     if (error) return { error, status };
     if (!response.ok) return { error: await errorOf(response), status: response.status };
     try {
-      return { data: await response.json() };
+      return {
+        data: onSection ? await readWithSections(response, onSection) : await response.json(),
+      };
     } catch (e) {
       return failure(e?.message ?? String(e));
     }
@@ -63,10 +67,13 @@ export function createRemoteRows(fetch) {
         if (row?.key in stamps) stamps[row.key] = row.updated_at;
       return { stamps };
     },
-    /** { row: { value, stamp } } (row null when there is none) or { error }. */
-    async read(auth, key) {
+    /**
+     * { row: { value, stamp } } (row null when there is none) or { error }. `onSection(index,
+     * section)` is told of each section of a notes list as soon as its bytes are in.
+     */
+    async read(auth, key, onSection) {
       const url = `${table(auth)}?select=value,updated_at&user_id=${eq(auth.uid)}&key=${eq(key)}&limit=1`;
-      const { data, error, status } = await json(url, auth);
+      const { data, error, status } = await json(url, auth, onSection);
       if (error) return { error, status };
       const row = Array.isArray(data) ? data[0] : null;
       return { row: row ? { value: row.value, stamp: row.updated_at } : null };

@@ -90,19 +90,20 @@ export function createPageTracker() {
     seen.set(object, { gen, fields: fieldsOf(as, children), ids });
   }
 
+  function rememberSection(section, from = section) {
+    const children = isGrouped(from) ? "groups" : "items";
+    remember(section, children, from);
+    if (isGrouped(from)) {
+      section.groups.forEach((g, gi) => {
+        remember(g, "items", from.groups[gi]);
+        for (const n of from.groups[gi].items) remember(n, null);
+      });
+    } else for (const n of from.items ?? []) remember(n, null);
+  }
+
   function rememberList(list, source = list) {
     seen.set(list, { gen, ids: source.map((s) => s.id) });
-    list.forEach((section, i) => {
-      const from = source[i];
-      const children = isGrouped(from) ? "groups" : "items";
-      remember(section, children, from);
-      if (isGrouped(from)) {
-        section.groups.forEach((g, gi) => {
-          remember(g, "items", from.groups[gi]);
-          for (const n of from.groups[gi].items) remember(n, null);
-        });
-      } else for (const n of from.items ?? []) remember(n, null);
-    });
+    list.forEach((section, i) => rememberSection(section, source[i]));
   }
 
   return {
@@ -176,6 +177,12 @@ export function createPageTracker() {
     knows: (list) => known(list) !== null,
     /** Remembers a list as the version handed over (it came from the worker as it is). */
     rememberList,
+    /** Remembers `section`, put at the end of `list` as it came from the worker, as handed over. */
+    rememberAdded(list, section) {
+      const s = known(list);
+      if (s) seen.set(list, { gen, ids: [...s.ids, section.id] });
+      rememberSection(section);
+    },
     /**
      * Remembers a section of the page as the version `arrived` (whose notes were just put into
      * it): what the page changed in it since is handed over later.

@@ -175,3 +175,16 @@ test("an update from the worker keeps the page's own note objects it does not na
   assert.equal(tracker.changes(next).change, null, "the applied update counts as handed over");
   assert.equal(tracker.apply(l, { shape: [{ ...l[0], items: ["missing"] }], notes: [] }), null);
 });
+
+test("a section the worker adds at the end counts as handed over; a change in it travels alone", () => {
+  const [first, late] = list();
+  const l = [first];
+  const tracker = createPageTracker();
+  tracker.rememberList(l);
+  l.push(late);
+  tracker.rememberAdded(l, late);
+  assert.equal(tracker.changes(l).change, null);
+  late.groups[0].items[0].content = "<p>yeni</p>";
+  const { change } = tracker.changes(l);
+  assert.deepEqual([change.patches.map(([id]) => id), "shape" in change], [["n3"], false]);
+});

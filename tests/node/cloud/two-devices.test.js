@@ -34,11 +34,10 @@ class Workspace {
   }
 
   async open() {
-    let opened = await this.api.openNotes({ hidden: {} });
-    if (!opened.found) {
-      await this.api.refreshNotes();
-      opened = await this.api.openNotes({ hidden: {} });
-    }
+    const open = (fromBackend) =>
+      this.api.openNotes({ hidden: {}, fromBackend, current: () => this.list });
+    let opened = await open(false);
+    if (!opened.found) opened = await open(true);
     if (opened.list) {
       this.list = opened.list;
       await opened.filled;
@@ -296,6 +295,58 @@ test("after a restart the device merges with the base it stored: a note deleted 
     later.trash.map((n) => n.id),
     ["n1"],
   );
+});
+
+test("a new device shows its first section once that has arrived; the rest follow, or nothing is written", async () => {
+  const a = new Workspace("A", bed.device(), null);
+  a.win = openWindow(a.device, bed.server);
+  await signInByCode(a.win, bed.server, `arrival-${process.pid}@example.com`);
+  await a.open();
+  const note = (id) => ({ id, title: id, content: `<p>${id}</p>`, updatedAt: 1 });
+  for (const [id, n] of [
+    ["s1", "n1"],
+    ["s2", "n2"],
+    ["s3", "n3"],
+  ])
+    a.list.push({ id, name: id, structure: "flat", items: [note(n)] });
+  await a.persist();
+  const shape = (list) => list.map((s) => [s.id, s.items.map((n) => n.id)]);
+  async function newDevice(name, cutBefore, hidden) {
+    const w = new Workspace(name, bed.device(), null);
+    w.win = openWindow(w.device, bed.server);
+    await signInLike(w.win, a.win);
+    const release = w.device.net.holdRowsAfter((text) => text.indexOf(`{"id":"${cutBefore}"`));
+    const opened = await w.api.openNotes({ hidden, fromBackend: true, current: () => w.list });
+    w.list = opened.list;
+    return { w, opened, release };
+  }
+
+  // B hides s1: it starts on s2 while s3 is still on its way.
+  const b = await newDevice("B", "s3", { s1: true });
+  assert.equal(b.opened.first, 1);
+  assert.deepEqual(shape(b.w.list), [
+    ["s1", []],
+    ["s2", ["n2"]],
+  ]);
+  b.release();
+  assert.equal(await b.opened.filled, true, "sections were added");
+  assert.deepEqual(shape(b.w.list), shape(a.list));
+  Object.assign(b.w.list[2].items[0], { content: "<p>B</p>", updatedAt: 2 });
+  await b.w.persist();
+  await a.poll();
+  assert.equal(a.list[2].items[0].content, "<p>B</p>", "an edit in a section that came last");
+
+  // C's connection breaks after s1: its list stays partial and is never written.
+  const c = await newDevice("C", "s2", {});
+  assert.deepEqual(shape(c.w.list), [["s1", ["n1"]]]);
+  c.release(true);
+  await assert.rejects(c.opened.filled);
+  c.w.list[0].items[0].content = "<p>C</p>";
+  c.w.device.net.requests.length = 0;
+  await assert.rejects(c.w.persist());
+  assert.equal(c.w.device.net.writes().length, 0);
+  await a.poll();
+  assert.deepEqual(shape(a.list), shape(b.w.list));
 });
 
 for (const seed of SEEDS) {

@@ -15,8 +15,8 @@ const GUIDE_WAIT_LIMIT_MS = 120000;
  *   renderEmptyState, setups (list, in order), wireRemainingButtons,
  *   onPageHide(listener); optional: prepareNotes (begins reading the notes while the settings
  *   load), renderSidebar, openFirstSection, whenNotesComplete (the first section shows before
- *   every section's notes are in), loadTrash, startAutoBackup, startGuide,
- *   whenGuideClosed(run), offerLegacyBackup, flushPendingEdit.
+ *   every section's notes are in; true when sections were added meanwhile), loadTrash,
+ *   startAutoBackup, startGuide, whenGuideClosed(run), offerLegacyBackup, flushPendingEdit.
  * @returns {Promise<boolean>} whether the workspace started for a signed-in account.
  */
 export async function runStartSequence(s) {
@@ -41,7 +41,8 @@ export async function runStartSequence(s) {
   s.renderSidebar?.();
   s.renderEmptyState();
   s.openFirstSection?.();
-  await s.whenNotesComplete?.();
+  // Sections that arrived after the first one shown join the sidebar.
+  if (await s.whenNotesComplete?.()) s.renderSidebar?.();
   for (const setup of s.setups) setup();
   await s.loadTrash?.();
   s.wireRemainingButtons();

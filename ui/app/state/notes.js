@@ -133,9 +133,12 @@ export async function persistSectionsLocal(api = globalThis.api) {
 }
 
 // Settles once every section's notes are in the list (see `migrateLegacyIfNeeded`).
-let complete = Promise.resolve();
+let complete = Promise.resolve(false);
 
-/** Settles once the list holds every stored note; whole-list work waits for it at start. */
+/**
+ * Settles once the list holds every stored note (whole-list work waits for it at start), telling
+ * whether sections were added to the list meanwhile.
+ */
 export const whenNotesComplete = () => complete;
 
 /**
@@ -146,23 +149,33 @@ export const whenNotesComplete = () => complete;
  * reach the account's notes cannot overwrite them with nothing.
  */
 export async function migrateLegacyIfNeeded(api = globalThis.api) {
-  const open = () => api.openNotes({ hidden: settings.hiddenSections });
+  const open = (fromBackend = false) =>
+    api.openNotes({
+      hidden: settings.hiddenSections,
+      fromBackend,
+      current: () => notesState.sections,
+    });
   let opened = await open();
-  if (!opened.found) {
-    // Nothing on this device yet: the account's notes come from the backend.
-    await api.refreshNotes();
-    opened = await open();
-  }
+  // Nothing on this device yet: the account's notes come from the backend, the first section as
+  // soon as it has arrived.
+  if (!opened.found) opened = await open(true);
   if (opened.list) {
     setSections(opened.list);
     normalizeSectionsList();
     complete = opened.filled.then(
-      () => {
+      (added) => {
         normalizeSectionsList();
-        if (findSectionById(notesState.activeSectionId)) for (const redraw of redrawHooks) redraw();
+        // A first start may have shown none of the sections that came first (all hidden): the
+        // redraw then opens the first one shown.
+        if (added || findSectionById(notesState.activeSectionId))
+          for (const redraw of redrawHooks) redraw();
+        return added;
       },
       // The list stays partial and the facade refuses to write it, so nothing stored is lost.
-      (e) => console.warn("[load] notlarin tamami okunamadi:", e?.message ?? e),
+      (e) => {
+        console.warn("[load] notlarin tamami okunamadi:", e?.message ?? e);
+        return false;
+      },
     );
     return;
   }

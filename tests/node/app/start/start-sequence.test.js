@@ -115,21 +115,26 @@ test("the notes wait for the settings, and a hidden page writes a pending edit",
 });
 
 test("the first section shows before every note is in; the rest of the start waits for them", async () => {
-  let complete;
-  const { s, log } = steps(
-    async () => true,
-    (step) => ({
-      openFirstSection: step("open-first"),
-      whenNotesComplete: () => new Promise((r) => (complete = r)),
-    }),
-  );
-  const run = runStartSequence(s);
-  await new Promise((r) => setImmediate(r));
-  assert.equal(log.at(-1), "open-first");
-  complete();
-  await run;
-  assert.deepEqual(log.slice(log.indexOf("open-first") + 1, -2), [
-    "setup-a",
-    "setup-b",
-  ]);
+  // Sections that came after the first one shown (a first start from the backend) join the
+  // sidebar once they are in.
+  for (const [added, after] of [
+    [false, ["setup-a", "setup-b"]],
+    [true, ["sidebar", "setup-a", "setup-b"]],
+  ]) {
+    let complete;
+    const { s, log } = steps(
+      async () => true,
+      (step) => ({
+        renderSidebar: step("sidebar"),
+        openFirstSection: step("open-first"),
+        whenNotesComplete: () => new Promise((r) => (complete = r)),
+      }),
+    );
+    const run = runStartSequence(s);
+    await new Promise((r) => setImmediate(r));
+    assert.equal(log.at(-1), "open-first");
+    complete(added);
+    await run;
+    assert.deepEqual(log.slice(log.indexOf("open-first") + 1, -2), after, `added: ${added}`);
+  }
 });

@@ -8,6 +8,8 @@ import {
   getActiveItems,
   migrateLegacyIfNeeded,
   notesState,
+  onActiveSectionChanged,
+  whenNotesComplete,
   persistSections,
   visibleSections,
 } from "../../../../ui/app/state/notes.js";
@@ -153,4 +155,32 @@ test("conversions write only when something changed", async () => {
   await convertToFlat("a");
   assert.deepEqual(store.writes, ["sections"]);
   assert.deepEqual(store.data.get("sections").sections[0].items, [{ id: "i1" }]);
+});
+
+test("notes from the backend: sections that arrive after the first one shown join the list", async () => {
+  const redraws = [];
+  onActiveSectionChanged(() => redraws.push(notesState.sections.map((x) => x.id)));
+  const hidden = { id: "s1", items: [] };
+  const late = { id: "s2", items: [{ id: "i2", title: "Geç" }] };
+  let arrive;
+  const api = {
+    async openNotes({ fromBackend, current }) {
+      if (!fromBackend) return { found: false };
+      const filled = new Promise((r) => (arrive = r)).then(() => {
+        current().push(late);
+        return true;
+      });
+      return { found: true, list: [hidden], first: 0, filled };
+    },
+  };
+  settings.hiddenSections = { s1: true };
+  await migrateLegacyIfNeeded(api);
+  assert.deepEqual(visibleSections(), [], "nothing shown yet");
+  arrive();
+  assert.equal(await whenNotesComplete(), true);
+  assert.deepEqual(
+    visibleSections().map((x) => x.id),
+    ["s2"],
+  );
+  assert.deepEqual(redraws, [["s1", "s2"]], "the open view is drawn again: it opens s2");
 });
