@@ -23,10 +23,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   // Request bodies and rows of many megabytes are common (a whole notes list). Kept on the heap
-  // and reused, they cost no fresh pages; from mmap, every request would fault them in again
-  // (about 200 ms for a 20 MB row read). The request threads share the one main heap: each
-  // thread's own heap is too small for such blocks and was mapped and unmapped per request.
+  // and reused, they cost no fresh pages; from mmap, or handed back to the system after each
+  // request, every request would fault them in again (about 200 ms for a 20 MB row). The request
+  // threads share the one main heap (each thread's own heap is too small for such blocks), and
+  // the heap keeps up to 256 MB of freed memory for the next request.
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
   mallopt(M_ARENA_MAX, 1);
   curl_global_init(CURL_GLOBAL_DEFAULT);
   int code = velora::run_server(invocation->config);
