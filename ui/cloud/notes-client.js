@@ -105,10 +105,10 @@ export function createNotesClient({
     }
   }
 
-  async function syncWith(args) {
+  async function syncWith(args, onProgress) {
     const a = await auth();
     if (a.error) return { error: a.error };
-    const result = await call("sync", { auth: a, dirty: dirtyFlags(), ...args });
+    const result = await call("sync", { auth: a, dirty: dirtyFlags(), ...args }, onProgress);
     record(result);
     return result;
   }
@@ -119,19 +119,16 @@ export function createNotesClient({
    * on their way and come with `fill`), or once the backend was asked, when it had no list.
    */
   async function openFromBackend(hidden) {
-    const a = await auth();
-    if (a.error) return call("open", { hidden });
     let early = null;
     let told;
     const toldEarly = new Promise((resolve) => (told = resolve));
-    const synced = call(
-      "sync",
-      { auth: a, dirty: dirtyFlags(), check: true, push: pendingKeys(), early: { hidden } },
+    const synced = syncWith(
+      { check: true, push: pendingKeys(), early: { hidden } },
       ({ opened }) => {
         early = opened;
         told();
       },
-    ).then(record);
+    );
     await Promise.race([toldEarly, synced]);
     if (!early) return call("open", { hidden });
     synced.catch((e) => console.warn("[load] notlar indirilemedi:", e?.message ?? e));
