@@ -156,6 +156,10 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
     }
     st.values.trash = start.trash ?? null;
     st.page.trash = st.values.trash;
+    // Rows seen by a copy the device no longer holds (the browser dropped its storage) are read
+    // again, not taken as known: the bookkeeping of what was seen outlives that copy.
+    if (start.layout === "none")
+      for (const k of NOTES_KEYS) if (st.values[k] === null) st.seen[k] = null;
     st.storedBase = start.base ?? null;
     if (start.layout === "records" && Array.isArray(start.index.sections)) {
       st.start = start;
@@ -438,7 +442,7 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
     const toPush = [];
     if (adopting) {
       for (const k of NOTES_KEYS) {
-        if (st.values[k] !== null && sameStamp(rows[k]?.stamp ?? null, st.seen[k])) continue;
+        if (sameStamp(rows[k]?.stamp ?? null, st.seen[k])) continue;
         if (rows[k] === null) {
           // No row any more: the device copy stands, and goes out as a new row.
           st.seen[k] = null;
@@ -512,11 +516,7 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
         const readNow = Boolean(early) && st.values.sections === null;
         const found = readNow ? null : await remote.stamps(auth, NOTES_KEYS);
         if (found?.error) return finish({ error: found.error, status: found.status });
-        // A row this device saw but no longer holds (its copy was cleared) is read again.
-        const changed = (k) =>
-          !sameStamp(found.stamps[k], st.seen[k]) ||
-          (st.values[k] === null && found.stamps[k] !== null);
-        if (readNow || NOTES_KEYS.some(changed)) {
+        if (readNow || NOTES_KEYS.some((k) => !sameStamp(found.stamps[k], st.seen[k]))) {
           const taken = await takeRemote(st, auth, dirty, out, early);
           if (taken.error) return finish({ error: taken.error, status: taken.status });
           for (const k of taken.toPush) wanted.add(k);

@@ -5,6 +5,7 @@
 // trash): nothing is lost.
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import { IDBFactory } from "fake-indexeddb";
 import { cloudTestbed, openWindow, signInByCode, signInLike } from "./support/cloud-window.js";
 
 const bed = cloudTestbed();
@@ -267,6 +268,18 @@ test("an idle poll asks for the rows' times only; a poll never puts another devi
   assert.deepEqual(contents(b.list), ["<p>A</p>", "<p>B</p>"]);
   await a.poll();
   assert.deepEqual(contents(a.list), ["<p>A</p>", "<p>B</p>"]);
+});
+
+test("a device whose stored notes the browser dropped reads them from the backend again", async () => {
+  const { b } = await twoDevicesWithTwoNotes("evicted");
+  // The browser drops the device's IndexedDB; its local storage, with what it saw, stays.
+  b.device.idb = new IDBFactory();
+  const again = new Workspace("B", b.device, openWindow(b.device, bed.server));
+  await again.open();
+  assert.deepEqual(
+    again.list.map((s) => s.items.map((n) => n.id)),
+    [["n1", "n2"]],
+  );
 });
 
 test("after a restart the device merges with the base it stored: a note deleted elsewhere stays deleted", async () => {
