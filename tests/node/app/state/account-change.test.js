@@ -16,9 +16,6 @@ function recordingApi(stored = {}) {
     async openNotes() {
       return list ? { found: true, list, first: 0, filled: Promise.resolve() } : { found: false };
     },
-    async refreshNotes() {
-      return {};
-    },
     async load(key) {
       return stored[key] ?? null;
     },

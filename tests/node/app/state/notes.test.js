@@ -34,9 +34,6 @@ function memoryStore(values = {}) {
       if (!Array.isArray(value?.sections)) return { found: true, value };
       return { found: true, list: value.sections, first: 0, filled: Promise.resolve() };
     },
-    async refreshNotes() {
-      return {};
-    },
     async saveNotes(list) {
       writes.push("sections");
       data.set("sections", { sections: structuredClone(list) });
