@@ -72,7 +72,9 @@ run_node() { # run_node NAME DIR
     count "$name" 0 1 0 "no test files in $dir"
     return
   fi
-  node --test --test-reporter=spec --test-reporter-destination=stdout \
+  # A test file that hangs is cancelled after ten minutes and counted as failed, so that one stuck
+  # wait cannot hold the whole run; a file that works takes a minute at most.
+  node --test --test-timeout=600000 --test-reporter=spec --test-reporter-destination=stdout \
     --test-reporter=tap --test-reporter-destination="$tap" "$dir"
   local rc=$? p f c s t empty
   [[ -f "$tap" ]] || : >"$tap"
