@@ -149,7 +149,9 @@ test("another window storing a session of another account reloads this window", 
   const context = await env.browser.newContext();
   const { page: first } = await openPage(context);
   const { page: second } = await openPage(context);
-  const loadedAt = await first.evaluate(() => window.__loadedAt);
+  const loadedAt = await Promise.all(
+    [first, second].map((p) => p.evaluate(() => window.__loadedAt)),
+  );
   const session = (uid) =>
     JSON.stringify({
       access_token: `t-${uid}`,
@@ -160,7 +162,13 @@ test("another window storing a session of another account reloads this window", 
     (text) => localStorage.setItem("velora_auth_active_token", text),
     session("B"),
   );
-  await first.waitForFunction((t) => window.__loadedAt !== t && "__started" in window, loadedAt);
+  const reloaded = (page, t) =>
+    page.waitForFunction((t) => window.__loadedAt !== t && "__started" in window, t);
+  await reloaded(first, loadedAt[0]);
+  // The stored session is not one the backend knows: the reloaded window signs it out, and that
+  // reloads the other window in turn. The context closes once both have settled, as a close that
+  // meets a reload on its way can wait forever.
+  await reloaded(second, loadedAt[1]);
   await context.close();
 });
 

@@ -63,13 +63,16 @@ test("switching in a second window reloads the first one, which then runs for th
   await other.goto(`${env.server.url}/`);
   await waitForStart(other);
   await page.evaluate(() => (window.__sameDocument = true));
-  const reloaded = page.waitForEvent("load");
+  // Both windows reload: the second one for the switch it made.
+  const reloaded = [page, other].map((p) => p.waitForEvent("load"));
   await other.evaluate((uid) => window.veloraAuth.switchAccount(uid), first);
-  await reloaded;
+  await Promise.all(reloaded);
   await waitForStart(page);
   assert.equal(await page.evaluate(() => window.__sameDocument), undefined);
   const state = await deviceState(page);
   assert.equal(state.uid, first);
   assert.equal(state.emptyView, false, "the first account's notes are back");
+  // Closed once its reload is through: a close that meets a reload on its way can wait forever.
+  await waitForStart(other);
   await other.close();
 });
