@@ -32,7 +32,6 @@ import {
   showSectionContextMenu,
 } from "./app/commands/section-commands.js";
 import { htmlToMarkdown } from "./app/content/note-export-text.js";
-import { formatCount } from "./app/content/note-text.js";
 import {
   closeMobileSidebar,
   drawerOr,
@@ -255,9 +254,6 @@ function sharesBadgeOptions() {
 function startWorkspace() {
   win.performance.mark("velora:workspace-start");
   bindWorkspace();
-  // The number format's locale data loads on first use (about 60 ms here): it loads while the
-  // settings and the notes come in, not in front of the first section's rows.
-  win.setTimeout(() => formatCount(0));
   const pollIntervalMs = Number(win.VELORA_CONFIG?.pollIntervalMs);
   const started = runStartSequence({
     isLoggedIn: () => win.veloraAuth.isLoggedIn(),

@@ -95,8 +95,19 @@ export function readingMinutes(words) {
 
 const numberFormats = new Map(); // locale → its formatter, made once: lists format thousands
 
+// Group separators of the interface's own locales. Counts are written without Intl there: the
+// first Intl.NumberFormat loads its locale data (60–80 ms), in front of the first list a start
+// draws.
+const GROUP_SEPARATORS = new Map([
+  ["tr-TR", "."],
+  ["en-US", ","],
+]);
+
 /** A number with the interface locale's digit grouping ("tr-TR": 12.345, "en-US": 12,345). */
 export function formatCount(n, locale = globalThis.VeloraI18n?.locale ?? "tr-TR") {
+  const separator = GROUP_SEPARATORS.get(locale);
+  if (separator !== undefined && Number.isSafeInteger(n) && n >= 0)
+    return String(n).replace(/\B(?=(\d{3})+$)/g, separator);
   let format = numberFormats.get(locale);
   if (!format) {
     format = new Intl.NumberFormat(locale);

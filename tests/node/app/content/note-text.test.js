@@ -53,6 +53,17 @@ test("word count and reading time", () => {
     assert.equal(readingMinutes(countWordsInHtml(html)), minutes, html.slice(0, 40));
   }
   assert.equal(countWords(""), 0);
+});
+
+test("counts are grouped as the locale's own number format groups them", () => {
+  const values = [0, 7, 999, 1000, 12345, 999999, 1000000, 1234567, Number.MAX_SAFE_INTEGER];
+  for (const locale of ["tr-TR", "en-US", "de-DE"])
+    for (const n of [...values, -1234, 1234.5])
+      assert.equal(
+        formatCount(n, locale),
+        new Intl.NumberFormat(locale).format(n),
+        `${locale} ${n}`,
+      );
   assert.equal(formatCount(12345, "tr-TR"), "12.345");
   assert.equal(formatCount(12345, "en-US"), "12,345");
 });
