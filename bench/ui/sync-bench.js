@@ -32,7 +32,8 @@ const median = (xs) => {
 const fmt = (xs) =>
   `median ${median(xs).toFixed(0)} ms (min ${Math.min(...xs).toFixed(0)}, max ${Math.max(...xs).toFixed(0)}, n=${xs.length})`;
 
-// Records when the first entry of the open section is on screen.
+// Records when the first entry of the open section is on screen, and says so on the console: a
+// wait that polls the page would run the harness's own scripts in the middle of the start.
 const WATCH_ROWS = () => {
   const seen = () =>
     document.querySelector(
@@ -42,6 +43,7 @@ const WATCH_ROWS = () => {
     if (window.__firstRows === undefined && seen()) {
       window.__firstRows = performance.now();
       observer.disconnect();
+      console.log("velora-bench:rows-shown");
     }
   });
   observer.observe(document, { childList: true, subtree: true });
@@ -68,8 +70,16 @@ try {
   const session = await page.evaluate(() => localStorage.getItem("velora_auth_active_token"));
   await context.addInitScript(WATCH_ROWS);
 
-  const waitRows = (p) =>
-    p.waitForFunction(() => window.__firstRows !== undefined, null, { timeout: 120000 });
+  /** Navigates with `go` and gives the moment the first rows showed. */
+  async function timeRows(p, go) {
+    const shown = p.waitForEvent("console", {
+      predicate: (m) => m.text() === "velora-bench:rows-shown",
+      timeout: 120000,
+    });
+    await go();
+    await shown;
+    return p.evaluate(() => window.__firstRows);
+  }
 
   /**
    * A new device of the account: the session is there, the device store is empty. It runs the
@@ -97,9 +107,7 @@ try {
     if (device) await new Promise((resolve) => setTimeout(resolve, SETTLE_MS));
     device = await newDevice();
     devicePage = await device.newPage();
-    await devicePage.goto(`${server.url}/`);
-    await waitRows(devicePage);
-    first.push(await devicePage.evaluate(() => window.__firstRows));
+    first.push(await timeRows(devicePage, () => devicePage.goto(`${server.url}/`)));
   }
   console.log(`start, first after sign-in, to the first rows (goal ≤ 1000 ms): ${fmt(first)}`);
 
@@ -129,15 +137,12 @@ try {
     // included; a reload in the middle of that would measure the two starts together.
     await devicePage.waitForFunction(() => performance.getEntriesByName("velora:ready").length);
     await devicePage.waitForTimeout(2000);
-    await devicePage.reload();
-    await waitRows(devicePage);
-    later.push(await devicePage.evaluate(() => window.__firstRows));
+    later.push(await timeRows(devicePage, () => devicePage.reload()));
   }
   console.log(`start, later, to the first rows (goal ≤ 500 ms):               ${fmt(later)}`);
   await device.close();
 
-  await page.reload();
-  await waitRows(page);
+  await timeRows(page, () => page.reload());
   // Let the rest of the start (the backend check, the trash) settle before timing more.
   await page.waitForFunction(() => performance.getEntriesByName("velora:ready").length > 0);
   await page.waitForTimeout(3000);
@@ -241,8 +246,7 @@ try {
   // Two devices: B offline edits note Y while A edits note X; then B comes online and syncs.
   const deviceB = await newDevice({ bundle: false });
   const pageB = await deviceB.newPage();
-  await pageB.goto(`${server.url}/`);
-  await waitRows(pageB);
+  await timeRows(pageB, () => pageB.goto(`${server.url}/`));
   await pageB.waitForFunction(() => performance.getEntriesByName("velora:ready").length > 0);
   await pageB.waitForTimeout(3000);
   const editNote = (p, id, text) =>
