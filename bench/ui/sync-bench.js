@@ -2,7 +2,8 @@
 // Chromium timings of the notes' storage and sync with the 10,000-note notebook (run on demand,
 // after `make build`):
 //   start:  page start → the first section's rows on screen, on the first start after sign-in
-//           (device store empty, notes from the backend) and on a later start (device copy);
+//           (the page reloads from the sign-in card; device store empty, notes from the
+//           backend) and on a later start (device copy);
 //   typing: the longest main-thread task while typing in a note and autosaving (online);
 //   poll:   main-thread work and bytes downloaded by one poll while the row is unchanged;
 //   merge:  device B edits a note offline while device A edits another; B comes online and
@@ -23,6 +24,10 @@ const option = (name, fallback) => {
 const NOTES = option("--notes", 10000);
 const RUNS = option("--runs", 5);
 const SETTLE_MS = 3000;
+// How long a new device shows the sign-in card before the session arrives: a person typing the
+// code takes longer.
+const SIGN_IN_MS = 2000;
+const TOKEN_KEY = "velora_auth_active_token";
 const UI = args.includes("--ui") ? args[args.indexOf("--ui") + 1] : undefined;
 
 const median = (xs) => {
@@ -67,7 +72,7 @@ try {
   await signInWithCode(page, server, "sync-bench@example.com");
   const upload = await saveNotebook(page, notebookText);
   if (!upload.synced) throw new Error(`notebook not uploaded: ${JSON.stringify(upload)}`);
-  const session = await page.evaluate(() => localStorage.getItem("velora_auth_active_token"));
+  const session = await page.evaluate((key) => localStorage.getItem(key), TOKEN_KEY);
   await context.addInitScript(WATCH_ROWS);
 
   /** Navigates with `go` and gives the moment the first rows showed. */
@@ -82,34 +87,61 @@ try {
   }
 
   /**
-   * A new device of the account: the session is there, the device store is empty. It runs the
-   * built bundle, as a person's does, unless its page imports the app's modules (`bundle: false`).
+   * A new device of the account with an empty device store. `signedIn`: the session is there from
+   * the start; without it the page opens on the sign-in card. It runs the built bundle, as a
+   * person's does, unless its page imports the app's modules (`bundle: false`).
    */
-  async function newDevice({ bundle = true } = {}) {
+  async function newDevice({ bundle = true, signedIn = true } = {}) {
     const device = await browser.newContext();
     device.setDefaultTimeout(180000);
     await setDeviceConfig(device, server, undefined, { moduleEntry: !bundle });
-    await device.addInitScript((token) => {
-      if (!localStorage.getItem("velora_auth_active_token"))
-        localStorage.setItem("velora_auth_active_token", token);
-    }, session);
+    if (signedIn)
+      await device.addInitScript(
+        ([key, token]) => {
+          if (!localStorage.getItem(key)) localStorage.setItem(key, token);
+        },
+        [TOKEN_KEY, session],
+      );
     await device.addInitScript(WATCH_ROWS);
     return device;
   }
 
+  // A person's first start comes after the sign-in card on the same device: the page opened
+  // signed out, then signing in stores the session and reloads the page, whose files the browser
+  // has by then loaded once. The cold start, in a browser that never showed the application, is
+  // no path a person takes; it is timed beside it to show what the browser's caches are worth.
   const first = [];
+  const cold = [];
   let device = null;
   let devicePage = null;
   for (let i = 0; i < RUNS; i += 1) {
-    await device?.close();
-    // The device before went on storing 20 MB in the browser after its rows showed; a person's
-    // first start does not share the machine with another one.
-    if (device) await new Promise((resolve) => setTimeout(resolve, SETTLE_MS));
-    device = await newDevice();
-    devicePage = await device.newPage();
-    first.push(await timeRows(devicePage, () => devicePage.goto(`${server.url}/`)));
+    for (const afterSignIn of [false, true]) {
+      await device?.close();
+      // The device before went on storing 20 MB in the browser after its rows showed; a person's
+      // first start does not share the machine with another one.
+      if (device) await new Promise((resolve) => setTimeout(resolve, SETTLE_MS));
+      device = await newDevice({ signedIn: !afterSignIn });
+      devicePage = await device.newPage();
+      if (!afterSignIn) {
+        cold.push(await timeRows(devicePage, () => devicePage.goto(`${server.url}/`)));
+        continue;
+      }
+      await devicePage.goto(`${server.url}/`);
+      await devicePage.waitForSelector("#auth-overlay:not([hidden])");
+      await devicePage.waitForTimeout(SIGN_IN_MS);
+      first.push(
+        await timeRows(devicePage, async () => {
+          await devicePage.evaluate(
+            ([key, token]) => localStorage.setItem(key, token),
+            [TOKEN_KEY, session],
+          );
+          await devicePage.reload();
+        }),
+      );
+    }
   }
   console.log(`start, first after sign-in, to the first rows (goal ≤ 1000 ms): ${fmt(first)}`);
+  console.log(`start, first in a browser that never showed the app:           ${fmt(cold)}`);
 
   // Later starts of the last new device, once it holds the notes: their index record is written
   // in the same transaction as the notes.
@@ -282,6 +314,10 @@ try {
     return performance.now() - t0;
   });
   const mergeMain = (await taskB()) - mainBefore;
+  const persistWorker = pageB.workers().find((w) => w.url().includes("persist-worker"));
+  const mergeWork = await persistWorker?.evaluate(() =>
+    performance.getEntriesByName("velora:merge").map((e) => e.duration),
+  );
   const survived = await page.evaluate(async () => {
     const { sections } = await window.api.load("sections");
     const all = sections.flatMap((s) =>
@@ -295,7 +331,7 @@ try {
   });
 
   console.log(
-    `merge after B comes online: ${merge.toFixed(0)} ms wall, ${mergeMain.toFixed(0)} ms on B's main thread; A's edit kept: ${survived.a}, B's edit kept: ${survived.b}`,
+    `merge after B comes online: ${merge.toFixed(0)} ms wall (the rows' download and upload included), ${mergeMain.toFixed(0)} ms on B's main thread; the merge in B's persistence worker: ${mergeWork?.map((ms) => ms.toFixed(0)).join(", ") ?? "not seen"} ms (goal ≤ 1000 ms); A's edit kept: ${survived.a}, B's edit kept: ${survived.b}`,
   );
   await deviceB.close();
 } finally {

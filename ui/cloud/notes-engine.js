@@ -460,6 +460,8 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
       }
       return { toPush };
     }
+    // The merge and the decision what to push, timed for the benchmarks and the performance panel.
+    const mergeStarted = globalThis.performance?.now();
     const merged = mergeValues(st.values, theirs, baseFor(st));
     if (!merged) {
       // A value that is not a notes list cannot be merged: the local version is preferred.
@@ -483,6 +485,7 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
         out.rows[k] = { ...seen[k], clean: true };
       }
     }
+    globalThis.performance?.measure?.("velora:merge", { start: mergeStarted });
     console.log(`[conflict] sections: ${mergedDetail(merged.report)}`);
     out.log.push(["sections", "merged", mergedDetail(merged.report)]);
     return { toPush };
