@@ -6,17 +6,28 @@
 import net from "node:net";
 
 const [target, idleCount, slowCount] = process.argv.slice(2);
-const [host, port] = [target.slice(0, target.lastIndexOf(":")), Number(target.slice(target.lastIndexOf(":") + 1))];
+const [host, port] = [
+  target.slice(0, target.lastIndexOf(":")),
+  Number(target.slice(target.lastIndexOf(":") + 1)),
+];
 const perAddress = 100;
 
 function idle(i) {
-  const socket = net.connect({ host, port, localAddress: `127.0.1.${1 + Math.floor(i / perAddress)}` });
+  const socket = net.connect({
+    host,
+    port,
+    localAddress: `127.0.1.${1 + Math.floor(i / perAddress)}`,
+  });
   socket.on("error", () => {});
   socket.on("close", () => setTimeout(() => idle(i), 100));
 }
 
 function slow(i) {
-  const socket = net.connect({ host, port, localAddress: `127.0.2.${1 + Math.floor(i / perAddress)}` });
+  const socket = net.connect({
+    host,
+    port,
+    localAddress: `127.0.2.${1 + Math.floor(i / perAddress)}`,
+  });
   let timer;
   socket.on("connect", () => {
     socket.write("GET / HTTP/1.1\r\n");

@@ -11,7 +11,9 @@ function percentile(sorted, p) {
 for (const arg of process.argv.slice(2)) {
   const at = arg.indexOf("=");
   const label = arg.slice(0, at);
-  const lines = readFileSync(arg.slice(at + 1), "utf8").split("\n").filter(Boolean);
+  const lines = readFileSync(arg.slice(at + 1), "utf8")
+    .split("\n")
+    .filter(Boolean);
   const durations = [];
   let first = Infinity;
   let last = 0;

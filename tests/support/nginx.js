@@ -70,7 +70,8 @@ export async function startNginx(upstreams) {
   child.stderr.on("data", (d) => (log += d));
   const url = `http://127.0.0.1:${port}`;
   for (let i = 0; ; i++) {
-    if (child.exitCode !== null) throw new Error(`nginx exited: ${log}${safeRead(`${dir}/error.log`)}`);
+    if (child.exitCode !== null)
+      throw new Error(`nginx exited: ${log}${safeRead(`${dir}/error.log`)}`);
     const up = await new Promise((resolve) => {
       const s = net.connect(port, "127.0.0.1");
       s.on("connect", () => (s.destroy(), resolve(true)));

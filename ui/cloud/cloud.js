@@ -116,7 +116,17 @@ export function createCloud({
     schedule,
   });
   const shares = createShares({ client, getUid: active.get });
-  const api = createFacade({ sync, notes, flush, book, vault, active, native, hostCommands, shares });
+  const api = createFacade({
+    sync,
+    notes,
+    flush,
+    book,
+    vault,
+    active,
+    native,
+    hostCommands,
+    shares,
+  });
   const veloraAuth = createAuthFacade({
     client,
     vault,

@@ -133,8 +133,7 @@ export function createHostCommands({ native, win }) {
         const name = backupFileName(new Date());
         const made = addressOf ? await addressOf(payload, DOWNLOAD_ADDRESS_LIFE_MS) : null;
         if (made) downloadAddress(win, name, made);
-        else
-          downloadText(win, name, await indentedJsonParts(payload), "application/json");
+        else downloadText(win, name, await indentedJsonParts(payload), "application/json");
         return { ok: true, filePath: name };
       } catch (e) {
         return failure(e);

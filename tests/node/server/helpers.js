@@ -15,16 +15,21 @@ class NoWebSocket {
 
 function pgTool(tool, url, name) {
   const u = new URL(url);
-  execFileSync(tool, ["-h", u.hostname, "-p", u.port || "5432", "-U", decodeURIComponent(u.username), name], {
-    env: { ...process.env, PGPASSWORD: decodeURIComponent(u.password) },
-    stdio: "ignore",
-  });
+  execFileSync(
+    tool,
+    ["-h", u.hostname, "-p", u.port || "5432", "-U", decodeURIComponent(u.username), name],
+    {
+      env: { ...process.env, PGPASSWORD: decodeURIComponent(u.password) },
+      stdio: "ignore",
+    },
+  );
 }
 
 // A fresh PostgreSQL database in the cluster of tests/run-all.sh: { url, drop() }.
 export function freshDatabase() {
   const base = process.env.VELORA_TEST_DATABASE_URL;
-  if (!base) throw new Error("VELORA_TEST_DATABASE_URL is not set: run the suites with tests/run-all.sh");
+  if (!base)
+    throw new Error("VELORA_TEST_DATABASE_URL is not set: run the suites with tests/run-all.sh");
   const name = `velora_${randomBytes(6).toString("hex")}`;
   pgTool("createdb", base, name);
   const url = new URL(base);
@@ -121,7 +126,8 @@ export async function raw(server, method, path, { token, body, headers = {} } = 
 // The hidden fields of the local provider page at `page`: the state and the one-time form token.
 export async function devProviderForm(server, page) {
   const html = await (await fetch(page)).text();
-  const field = (name) => html.match(new RegExp(`name="${name}" value="([^"]*)"`))[1].replace(/&amp;/g, "&");
+  const field = (name) =>
+    html.match(new RegExp(`name="${name}" value="([^"]*)"`))[1].replace(/&amp;/g, "&");
   return { state: field("state"), form_token: field("form_token") };
 }
 
@@ -139,13 +145,15 @@ export function postDevProvider(server, fields, { origin = new URL(server.url).o
 // the client gave; resolves with the address the browser ends at (the app's redirect_to).
 export async function passDevProvider(server, providerUrl, email) {
   const authorize = await fetch(providerUrl, { redirect: "manual" });
-  if (authorize.status !== 302) throw new Error(`authorize answered ${authorize.status}: ${await authorize.text()}`);
+  if (authorize.status !== 302)
+    throw new Error(`authorize answered ${authorize.status}: ${await authorize.text()}`);
   const page = authorize.headers.get("location");
   const form = await devProviderForm(server, page);
   const approved = await postDevProvider(server, { email, ...form });
   if (approved.status !== 303) throw new Error(`provider page answered ${approved.status}`);
   const callback = await fetch(approved.headers.get("location"), { redirect: "manual" });
-  if (callback.status !== 302) throw new Error(`callback answered ${callback.status}: ${await callback.text()}`);
+  if (callback.status !== 302)
+    throw new Error(`callback answered ${callback.status}: ${await callback.text()}`);
   return callback.headers.get("location");
 }
 

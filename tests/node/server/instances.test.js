@@ -40,7 +40,9 @@ describe("two instances on one PostgreSQL database behind nginx", () => {
   });
 
   const refresh = (server, token) =>
-    raw(server, "POST", "/auth/v1/token?grant_type=refresh_token", { body: { refresh_token: token } });
+    raw(server, "POST", "/auth/v1/token?grant_type=refresh_token", {
+      body: { refresh_token: token },
+    });
 
   test("signed in on one, read and written and refreshed on the other", async () => {
     const ada = await signIn(one);
@@ -50,9 +52,12 @@ describe("two instances on one PostgreSQL database behind nginx", () => {
       refresh_token: ada.session.refresh_token,
     });
     assert.equal(set.error, null);
-    const written = await onTwo
-      .from("kv_store")
-      .upsert({ user_id: ada.user.id, key: "sections", value: ["iki"], updated_at: new Date().toISOString() });
+    const written = await onTwo.from("kv_store").upsert({
+      user_id: ada.user.id,
+      key: "sections",
+      value: ["iki"],
+      updated_at: new Date().toISOString(),
+    });
     assert.equal(written.error, null);
     const read = await ada.client.from("kv_store").select("value").eq("key", "sections").single();
     assert.deepEqual(read.data.value, ["iki"]);
@@ -67,7 +72,9 @@ describe("two instances on one PostgreSQL database behind nginx", () => {
     assert.equal(user.status, 200);
 
     // Signed out on the first: the session is gone on the second too.
-    const out = await raw(one, "POST", "/auth/v1/logout?scope=local", { token: rotated.json.access_token });
+    const out = await raw(one, "POST", "/auth/v1/logout?scope=local", {
+      token: rotated.json.access_token,
+    });
     assert.equal(out.status, 204);
     const gone = await raw(two, "GET", "/auth/v1/user", { token: rotated.json.access_token });
     assert.equal(gone.status, 403);
@@ -83,9 +90,12 @@ describe("two instances on one PostgreSQL database behind nginx", () => {
     const { data, error } = await client.auth.verifyOtp({ email, token: code, type: "email" });
     assert.equal(error, null);
     for (let i = 0; i < 6; i++) {
-      const put = await client
-        .from("kv_store")
-        .upsert({ user_id: data.user.id, key: "n", value: i, updated_at: new Date().toISOString() });
+      const put = await client.from("kv_store").upsert({
+        user_id: data.user.id,
+        key: "n",
+        value: i,
+        updated_at: new Date().toISOString(),
+      });
       assert.equal(put.error, null);
       const got = await client.from("kv_store").select("value").eq("key", "n").single();
       assert.equal(got.data.value, i);
@@ -94,7 +104,8 @@ describe("two instances on one PostgreSQL database behind nginx", () => {
 
   test("the resend interval and the mail limit per client hold across instances", async () => {
     const email = uniqueEmail();
-    const otp = (server, address) => raw(server, "POST", "/auth/v1/otp", { body: { email: address } });
+    const otp = (server, address) =>
+      raw(server, "POST", "/auth/v1/otp", { body: { email: address } });
     assert.equal((await otp(one, email)).status, 200);
     const again = await otp(two, email);
     assert.equal(again.status, 429);
@@ -105,7 +116,11 @@ describe("two instances on one PostgreSQL database behind nginx", () => {
       new Promise((resolve, reject) => {
         const req = http.request(
           `${proxy.url}/auth/v1/otp`,
-          { method: "POST", localAddress: "127.0.0.9", headers: { apikey: publishableKey, "Content-Type": "application/json" } },
+          {
+            method: "POST",
+            localAddress: "127.0.0.9",
+            headers: { apikey: publishableKey, "Content-Type": "application/json" },
+          },
           (res) => {
             let text = "";
             res.on("data", (d) => (text += d));
@@ -122,7 +137,9 @@ describe("two instances on one PostgreSQL database behind nginx", () => {
       answers.map((a) => a.status),
       [...Array(mailsPerClient).fill(200), 429, 429, 429],
     );
-    assert.ok(answers.slice(mailsPerClient).every((a) => a.json.error_code === "over_request_rate_limit"));
+    assert.ok(
+      answers.slice(mailsPerClient).every((a) => a.json.error_code === "over_request_rate_limit"),
+    );
     const added = [one, two].map((s, i) => readOutbox(s.dataDir).length - before[i]);
     assert.equal(added[0] + added[1], mailsPerClient);
     assert.ok(added[0] > 0 && added[1] > 0, `both instances sent: ${added}`);

@@ -28,10 +28,15 @@ for (const engine of engines) {
     const write = (who, key, value, updatedAt = new Date().toISOString()) =>
       who.client
         .from("kv_store")
-        .upsert({ user_id: who.user.id, key, value, updated_at: updatedAt }, { onConflict: "user_id,key" });
+        .upsert(
+          { user_id: who.user.id, key, value, updated_at: updatedAt },
+          { onConflict: "user_id,key" },
+        );
 
     test("upsert and read back keep the value and updated_at to the millisecond", async () => {
-      const value = { sections: [{ id: "s1", name: "Genel", items: [{ title: "Başlıksız", n: 1.5 }] }] };
+      const value = {
+        sections: [{ id: "s1", name: "Genel", items: [{ title: "Başlıksız", n: 1.5 }] }],
+      };
       const first = "2024-05-01T12:34:56.789Z";
       assert.equal((await write(ada, "sections", value, first)).error, null);
       let row = await read(ada, "sections");
@@ -50,16 +55,33 @@ for (const engine of engines) {
       assert.equal((await write(ada, "sections", ["real"])).error, null);
       const token = ada.session.access_token;
       const cases = [
-        ["POST", "/rest/v1/kv_store?on_conflict=user_id,key", { user_id: ada.user.id, key: "sections\u0000junk", value: [] }],
+        [
+          "POST",
+          "/rest/v1/kv_store?on_conflict=user_id,key",
+          { user_id: ada.user.id, key: "sections\u0000junk", value: [] },
+        ],
         ["POST", "/rest/v1/kv_store", { user_id: ada.user.id, key: "\u0000", value: [] }],
         ["GET", "/rest/v1/kv_store?key=eq.sections%00junk"],
         ["GET", "/rest/v1/kv_store?key=in.(a,sections%00)"],
         ["PATCH", "/rest/v1/kv_store?key=eq.sections", { key: "sections\u0000" }],
-        ["POST", "/rest/v1/shares", { receiver_email: "x@example.com", content_type: "note", content_data: {}, message: "a\u0000b" }],
+        [
+          "POST",
+          "/rest/v1/shares",
+          {
+            receiver_email: "x@example.com",
+            content_type: "note",
+            content_data: {},
+            message: "a\u0000b",
+          },
+        ],
       ];
       for (const [method, path, body] of cases) {
         const headers = method === "POST" ? { Prefer: "resolution=merge-duplicates" } : {};
-        const res = await raw(server, method, path, { token, headers, body: body && JSON.stringify(body).replace(/\\\\u0000/g, "\\u0000") });
+        const res = await raw(server, method, path, {
+          token,
+          headers,
+          body: body && JSON.stringify(body).replace(/\\\\u0000/g, "\\u0000"),
+        });
         assert.equal(res.status, 400, `${method} ${path}`);
         assert.equal(res.json.code, "22P05", `${method} ${path}`);
       }
@@ -96,24 +118,40 @@ for (const engine of engines) {
         .maybeSingle();
       assert.equal(peek.error, null);
       assert.equal(peek.data, null);
-      const steal = await bob.client
-        .from("kv_store")
-        .upsert({ user_id: ada.user.id, key: "secret", value: { mine: false }, updated_at: new Date().toISOString() }, { onConflict: "user_id,key" });
+      const steal = await bob.client.from("kv_store").upsert(
+        {
+          user_id: ada.user.id,
+          key: "secret",
+          value: { mine: false },
+          updated_at: new Date().toISOString(),
+        },
+        { onConflict: "user_id,key" },
+      );
       assert.equal(steal.status, 403);
       assert.equal(steal.error.code, "42501");
 
       // Crafted calls with Ada's filters and Bob's token.
       const token = bob.session.access_token;
-      const list = await raw(server, "GET", `/rest/v1/kv_store?select=*&user_id=eq.${ada.user.id}`, { token });
+      const list = await raw(
+        server,
+        "GET",
+        `/rest/v1/kv_store?select=*&user_id=eq.${ada.user.id}`,
+        { token },
+      );
       assert.equal(list.status, 200);
       assert.deepEqual(list.json, []);
       const all = await raw(server, "GET", "/rest/v1/kv_store?select=*&key=eq.secret", { token });
       assert.deepEqual(all.json, []);
-      const patch = await raw(server, "PATCH", `/rest/v1/kv_store?user_id=eq.${ada.user.id}&key=eq.secret`, {
-        token,
-        body: { value: { mine: false } },
-        headers: { Prefer: "return=representation" },
-      });
+      const patch = await raw(
+        server,
+        "PATCH",
+        `/rest/v1/kv_store?user_id=eq.${ada.user.id}&key=eq.secret`,
+        {
+          token,
+          body: { value: { mine: false } },
+          headers: { Prefer: "return=representation" },
+        },
+      );
       assert.equal(patch.status, 200);
       assert.deepEqual(patch.json, []);
       const move = await raw(server, "PATCH", `/rest/v1/kv_store?user_id=eq.${bob.user.id}`, {
@@ -121,9 +159,13 @@ for (const engine of engines) {
         body: { user_id: ada.user.id },
       });
       assert.equal(move.status, 403);
-      const anonymous = await raw(server, "GET", "/rest/v1/kv_store?select=*", { token: server.publishableKey });
+      const anonymous = await raw(server, "GET", "/rest/v1/kv_store?select=*", {
+        token: server.publishableKey,
+      });
       assert.equal(anonymous.status, 401);
-      const forged = await raw(server, "GET", "/rest/v1/kv_store?select=*", { token: token.slice(0, -4) + "AAAA" });
+      const forged = await raw(server, "GET", "/rest/v1/kv_store?select=*", {
+        token: token.slice(0, -4) + "AAAA",
+      });
       assert.equal(forged.status, 401);
 
       assert.deepEqual((await read(ada, "secret")).data.value, { mine: true });
@@ -193,11 +235,20 @@ for (const engine of engines) {
       assert.equal(none.json.code, "PGRST116");
       const back = await ada.client
         .from("kv_store")
-        .upsert({ user_id: ada.user.id, key: "two", value: [2], updated_at: "2024-01-02T03:04:05.006Z" })
+        .upsert({
+          user_id: ada.user.id,
+          key: "two",
+          value: [2],
+          updated_at: "2024-01-02T03:04:05.006Z",
+        })
         .select("key, value, updated_at")
         .single();
       assert.equal(back.error, null);
-      assert.deepEqual(back.data, { key: "two", value: [2], updated_at: "2024-01-02T03:04:05.006+00:00" });
+      assert.deepEqual(back.data, {
+        key: "two",
+        value: [2],
+        updated_at: "2024-01-02T03:04:05.006+00:00",
+      });
     });
   });
 }

@@ -47,9 +47,19 @@ for (const engine of engines) {
       const page = `${server.url}/_dev/oauth/authorize?state=s1`;
       const email = uniqueEmail();
       const cases = [
-        ["a foreign Origin", await devProviderForm(server, page), { origin: "https://evil.example" }, 403],
+        [
+          "a foreign Origin",
+          await devProviderForm(server, page),
+          { origin: "https://evil.example" },
+          403,
+        ],
         ["no form token", { state: "s1" }, {}, 400],
-        ["a token of another state", { ...(await devProviderForm(server, page)), state: "s2" }, {}, 400],
+        [
+          "a token of another state",
+          { ...(await devProviderForm(server, page)), state: "s2" },
+          {},
+          400,
+        ],
       ];
       for (const [name, form, options, status] of cases) {
         const res = await postDevProvider(server, { email, ...form }, options);
@@ -67,10 +77,15 @@ for (const engine of engines) {
         provider: "google",
         options: { redirectTo: `${server.url}/`, skipBrowserRedirect: true },
       });
-      const code = new URL(await passDevProvider(server, data.url, uniqueEmail())).searchParams.get("code");
+      const code = new URL(await passDevProvider(server, data.url, uniqueEmail())).searchParams.get(
+        "code",
+      );
       const stranger = appClient(server);
       // A client that never started this sign-in has another verifier.
-      await stranger.auth.signInWithOAuth({ provider: "google", options: { skipBrowserRedirect: true } });
+      await stranger.auth.signInWithOAuth({
+        provider: "google",
+        options: { skipBrowserRedirect: true },
+      });
       const stolen = await stranger.auth.exchangeCodeForSession(code);
       assert.equal(stolen.error.code, "bad_code_verifier");
       const again = await client.auth.exchangeCodeForSession(code);
@@ -93,7 +108,9 @@ for (const engine of engines) {
     });
 
     test("a redirect outside the allow-list lands on the server's own page", async () => {
-      const { landed } = await signInWithGoogle(server, uniqueEmail(), { redirectTo: "https://evil.example.net/steal" });
+      const { landed } = await signInWithGoogle(server, uniqueEmail(), {
+        redirectTo: "https://evil.example.net/steal",
+      });
       assert.equal(landed.origin, server.url);
       assert.equal(landed.pathname, "/");
       assert.ok(landed.searchParams.get("code"));
@@ -111,7 +128,9 @@ describe("Google sign-in without a provider", () => {
   });
 
   test("is refused, and the local provider page does not exist", async () => {
-    const res = await fetch(`${server.url}/auth/v1/authorize?provider=google`, { redirect: "manual" });
+    const res = await fetch(`${server.url}/auth/v1/authorize?provider=google`, {
+      redirect: "manual",
+    });
     assert.equal(res.status, 400);
     assert.match((await res.json()).msg, /provider is not enabled/);
     assert.equal((await fetch(`${server.url}/_dev/oauth/authorize?state=x`)).status, 404);

@@ -23,7 +23,10 @@ for (const engine of engines) {
         sender_id: from.user.id,
         receiver_email: to,
         content_type: "item",
-        content_data: { _share_meta: { senderEmail: claimedSender, sentAt: Date.now() }, content: { title } },
+        content_data: {
+          _share_meta: { senderEmail: claimedSender, sentAt: Date.now() },
+          content: { title },
+        },
         message: null,
         status: "pending",
       });
@@ -44,14 +47,21 @@ for (const engine of engines) {
         .order("created_at", { ascending: false })
         .limit(100);
 
-    const setStatus = (who, id, status) => who.client.from("shares").update({ status }).eq("id", id);
+    const setStatus = (who, id, status) =>
+      who.client.from("shares").update({ status }).eq("id", id);
 
     test("a share reaches its receiver, newest first, with the sender's verified address", async () => {
-      assert.equal((await send(ada, `  ${bob.email.toUpperCase()} `, "first", "ceo@example.com")).error, null);
+      assert.equal(
+        (await send(ada, `  ${bob.email.toUpperCase()} `, "first", "ceo@example.com")).error,
+        null,
+      );
       assert.equal((await send(ada, bob.email, "second")).error, null);
       const { data, error } = await incoming(bob);
       assert.equal(error, null);
-      assert.deepEqual(data.map((r) => r.content_data.content.title), ["second", "first"]);
+      assert.deepEqual(
+        data.map((r) => r.content_data.content.title),
+        ["second", "first"],
+      );
       const row = data[1];
       assert.equal(row.receiver_email, bob.email);
       assert.equal(row.sender_id, ada.user.id);
@@ -60,7 +70,10 @@ for (const engine of engines) {
       assert.equal(row.content_data._share_meta.senderEmail, ada.email);
       assert.match(row.id, /^[0-9a-f-]{36}$/);
       assert.ok(Date.parse(row.created_at) <= Date.now());
-      assert.deepEqual((await sent(ada)).data.map((r) => r.id).sort(), data.map((r) => r.id).sort());
+      assert.deepEqual(
+        (await sent(ada)).data.map((r) => r.id).sort(),
+        data.map((r) => r.id).sort(),
+      );
     });
 
     test("nobody else sees a share, even when asking for it", async () => {
@@ -70,13 +83,17 @@ for (const engine of engines) {
       assert.deepEqual(peek.data, []);
       const bySender = await eve.client.from("shares").select("*").eq("sender_id", ada.user.id);
       assert.deepEqual(bySender.data, []);
-      const everything = await raw(server, "GET", "/rest/v1/shares?select=*", { token: eve.session.access_token });
+      const everything = await raw(server, "GET", "/rest/v1/shares?select=*", {
+        token: eve.session.access_token,
+      });
       assert.deepEqual(everything.json, []);
     });
 
     test("only the receiver answers, only the status, only once", async () => {
       await send(ada, bob.email, "answer me");
-      const share = (await incoming(bob)).data.find((r) => r.content_data.content.title === "answer me");
+      const share = (await incoming(bob)).data.find(
+        (r) => r.content_data.content.title === "answer me",
+      );
 
       // The sender and a stranger change nothing.
       assert.equal((await setStatus(ada, share.id, "accepted")).error, null);
@@ -85,7 +102,10 @@ for (const engine of engines) {
       assert.equal(row.status, "pending");
 
       // The receiver may not rewrite anything else.
-      const rewrite = await bob.client.from("shares").update({ message: "edited" }).eq("id", share.id);
+      const rewrite = await bob.client
+        .from("shares")
+        .update({ message: "edited" })
+        .eq("id", share.id);
       assert.equal(rewrite.status, 403);
       const backwards = await setStatus(bob, share.id, "pending");
       assert.equal(backwards.status, 403);

@@ -41,7 +41,10 @@ for (const engine of engines) {
       const { error } = await client.auth.signInWithOtp({ email });
       assert.equal(error.status, 429);
       assert.equal(error.code, "over_email_send_rate_limit");
-      assert.match(error.message, /^For security purposes, you can only request this after (60|59) seconds\.$/);
+      assert.match(
+        error.message,
+        /^For security purposes, you can only request this after (60|59) seconds\.$/,
+      );
     });
 
     test("five wrong codes make the code useless", async () => {
@@ -76,7 +79,9 @@ for (const engine of engines) {
       const { session } = await signIn(server);
       const first = session.refresh_token;
       const refresh = (token) =>
-        raw(server, "POST", "/auth/v1/token?grant_type=refresh_token", { body: { refresh_token: token } });
+        raw(server, "POST", "/auth/v1/token?grant_type=refresh_token", {
+          body: { refresh_token: token },
+        });
       const sessionId = (answer) =>
         JSON.parse(Buffer.from(answer.json.access_token.split(".")[1], "base64url")).session_id;
       const [one, two] = await Promise.all([refresh(first), refresh(first)]);

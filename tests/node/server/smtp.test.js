@@ -31,22 +31,30 @@ async function waitForListener(port) {
 
 test("with SMTP configured the code is mailed, not put in the outbox", async () => {
   const port = await freePort();
-  const smtp = spawn("python3", ["-W", "ignore", "-m", "smtpd", "-n", "-c", "DebuggingServer", `127.0.0.1:${port}`], {
-    stdio: ["ignore", "pipe", "pipe"],
-  });
+  const smtp = spawn(
+    "python3",
+    ["-W", "ignore", "-m", "smtpd", "-n", "-c", "DebuggingServer", `127.0.0.1:${port}`],
+    {
+      stdio: ["ignore", "pipe", "pipe"],
+    },
+  );
   let received = "";
   smtp.stdout.setEncoding("utf8");
   smtp.stdout.on("data", (d) => (received += d));
   await waitForListener(port);
   const server = await startServer({
     ui: null,
-    env: { VELORA_SMTP_URL: `smtp://127.0.0.1:${port}`, VELORA_SMTP_FROM: "Velora <login@example.com>" },
+    env: {
+      VELORA_SMTP_URL: `smtp://127.0.0.1:${port}`,
+      VELORA_SMTP_FROM: "Velora <login@example.com>",
+    },
   });
   try {
     const email = uniqueEmail();
     const client = appClient(server);
     assert.equal((await client.auth.signInWithOtp({ email })).error, null);
-    for (let i = 0; i < 100 && !received.includes(`To: ${email}`); i++) await new Promise((r) => setTimeout(r, 50));
+    for (let i = 0; i < 100 && !received.includes(`To: ${email}`); i++)
+      await new Promise((r) => setTimeout(r, 50));
     assert.match(received, new RegExp(`To: ${email.replace(/\./g, "\\.")}`));
     assert.match(received, /From: Velora <login@example\.com>/);
     const code = received.match(/\b(\d{6})\b/)[1];
