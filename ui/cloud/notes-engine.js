@@ -13,6 +13,7 @@ import { NOTES_KEYS } from "./keys.js";
 import { baseOf, cachedNoteParts, trashBaseOf } from "./merge/fingerprint.js";
 import { mergeNotebooks } from "./merge/merge-notebook.js";
 import { mergeTrashLists } from "./merge/merge-trash.js";
+import { sameJson } from "./merge/notebook-index.js";
 import { quickHash } from "./quick-hash.js";
 import { createDeviceNotes, isListValue } from "./notes-device.js";
 import { createRemoteRows } from "./notes-remote.js";
@@ -274,7 +275,7 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
     if (before.size === 0) return value;
     const same = (note) => {
       const old = before.get(note.id);
-      return old && JSON.stringify(old) === JSON.stringify(note) ? old : note;
+      return old && sameJson(old, note) ? old : note;
     };
     return {
       sections: value.sections.map((s) =>
@@ -479,7 +480,7 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
     for (const k of NOTES_KEYS) {
       agreeOn(st, k, theirs[k], seen[k]);
       setValue(st, k, merged[k]);
-      if (textOf(merged[k]) !== JSON.stringify(theirs[k])) toPush.push(k);
+      if (!sameJson(merged[k], theirs[k])) toPush.push(k);
       else {
         st.syncedVersion[k] = st.versions[k];
         out.rows[k] = { ...seen[k], clean: true };
@@ -572,9 +573,7 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
         for (const [noteId, note] of notesById(next.sections))
           if (before.get(noteId) !== note) notes.push([noteId, note]);
         const shape = shapeOf(next.sections);
-        const sameShape =
-          hasPlainIds(view.sections) &&
-          JSON.stringify(shapeOf(view.sections)) === JSON.stringify(shape);
+        const sameShape = hasPlainIds(view.sections) && sameJson(shapeOf(view.sections), shape);
         sections = sameShape ? { notes } : { shape, notes };
       } else sections = { whole: next };
     }

@@ -1,6 +1,6 @@
 // The trash of two devices merged entry by entry, and what it says about deleted records.
 import { contentHash } from "./content-hash.js";
-import { isGrouped, isRecord } from "./notebook-index.js";
+import { isGrouped, isRecord, sameJson } from "./notebook-index.js";
 
 const listOf = (v) => (Array.isArray(v) ? v : []);
 const deletedAt = (entry) => Number(entry?.deletedAt) || 0;
@@ -35,14 +35,14 @@ export function mergeTrashLists(local, remote, base = null, newId = null) {
     localIds.add(e.id);
     const theirs = remoteById.get(e.id);
     if (!theirs) single(e);
-    else if (JSON.stringify(theirs) === JSON.stringify(e)) out.push(e);
+    else if (sameJson(theirs, e)) out.push(e);
     else if (base && base[e.id] === fingerprint(e)) out.push(theirs);
     else if (base && base[e.id] === fingerprint(theirs)) out.push(e);
     else out.push(e, newId ? { ...theirs, id: newId("tr") } : theirs);
   }
   for (const e of listOf(remote)) {
     if (typeof e?.id !== "string") {
-      if (!out.some((o) => JSON.stringify(o) === JSON.stringify(e))) out.push(e);
+      if (!out.some((o) => sameJson(o, e))) out.push(e);
     } else if (!localIds.has(e.id)) single(e);
   }
   const entries = out

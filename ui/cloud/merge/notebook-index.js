@@ -21,8 +21,63 @@ export function headOf(record, children) {
 export const sectionHead = (section) => headOf(section, ["items", "groups"]);
 export const groupHead = (group) => headOf(group, ["items"]);
 
-/** Two values with the same JSON text (fields without a value do not count). */
-export const sameJson = (a, b) => a === b || JSON.stringify(a) === JSON.stringify(b);
+/**
+ * Two values with the same JSON text (fields without a value do not count). The values are walked
+ * side by side rather than written out: notes held by both sides are often the very same objects,
+ * and writing out a whole notebook twice to compare it took a quarter of a merge.
+ */
+export function sameJson(a, b) {
+  if (a === b) return true;
+  // JSON writes nothing for these, and a text for anything else.
+  if (skipped(a) || skipped(b)) return skipped(a) && skipped(b);
+  const inA = jsonForm(a);
+  const inB = jsonForm(b);
+  if (inA === WRITTEN || inB === WRITTEN) return JSON.stringify(a) === JSON.stringify(b);
+  if (inA !== inB) return false;
+  if (inA === "array") {
+    if (a.length !== b.length) return false;
+    for (let i = 0; i < a.length; i += 1) {
+      const x = inArray(a[i]);
+      const y = inArray(b[i]);
+      if (x !== y && !sameJson(x, y)) return false;
+    }
+    return true;
+  }
+  if (inA === "object") {
+    const keysA = writtenKeys(a);
+    const keysB = writtenKeys(b);
+    if (keysA.length !== keysB.length) return false;
+    for (let i = 0; i < keysA.length; i += 1) {
+      if (keysA[i] !== keysB[i]) return false;
+      const x = a[keysA[i]];
+      const y = b[keysB[i]];
+      if (x !== y && !sameJson(x, y)) return false;
+    }
+    return true;
+  }
+  return jsonScalar(a) === jsonScalar(b);
+}
+
+// A value whose JSON text is left to JSON.stringify: one with a toJSON method (a Date), or one
+// that is neither a plain array, a plain object nor a scalar.
+const WRITTEN = "written";
+
+function jsonForm(v) {
+  if (typeof v === "bigint") return WRITTEN;
+  if (v === null || typeof v !== "object") return "scalar";
+  if (typeof v.toJSON === "function") return WRITTEN;
+  if (Array.isArray(v)) return "array";
+  const proto = Object.getPrototypeOf(v);
+  return proto === Object.prototype || proto === null ? "object" : WRITTEN;
+}
+
+const skipped = (v) => v === undefined || typeof v === "function" || typeof v === "symbol";
+/** An array entry as JSON writes it: null for what it leaves out of objects. */
+const inArray = (v) => (skipped(v) ? null : v);
+/** The keys JSON writes for a plain object, in its order. */
+const writtenKeys = (o) => Object.keys(o).filter((k) => !skipped(o[k]));
+/** A scalar as JSON reads it back: numbers that are not finite are written as null. */
+const jsonScalar = (v) => (typeof v === "number" && !Number.isFinite(v) ? null : v);
 
 export const listKey = (sectionKey, groupKey) => `${sectionKey}\n${groupKey ?? ""}`;
 
