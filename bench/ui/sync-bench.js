@@ -28,6 +28,8 @@ const SETTLE_MS = 3000;
 // code takes longer.
 const SIGN_IN_MS = 2000;
 const TOKEN_KEY = "velora_auth_active_token";
+// Quiet time after a new device stored the notebook, before its later starts are timed.
+const STORED_SETTLE_MS = 10000;
 const UI = args.includes("--ui") ? args[args.indexOf("--ui") + 1] : undefined;
 
 const median = (xs) => {
@@ -163,6 +165,9 @@ try {
     null,
     { polling: 500, timeout: 180000 },
   );
+  // The browser goes on with the 20 MB it has just stored for some seconds, and the starts made
+  // meanwhile came out 150-250 ms slower; a person's later start is not seconds after the first.
+  await devicePage.waitForTimeout(STORED_SETTLE_MS);
   const later = [];
   for (let i = 0; i < RUNS; i += 1) {
     // A person's next start comes after the last one has settled, its reading of every note
