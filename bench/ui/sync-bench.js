@@ -336,7 +336,7 @@ try {
   });
 
   console.log(
-    `merge after B comes online: ${merge.toFixed(0)} ms wall (the rows' download and upload included), ${mergeMain.toFixed(0)} ms on B's main thread; the merge in B's persistence worker: ${mergeWork?.map((ms) => ms.toFixed(0)).join(", ") ?? "not seen"} ms (goal ≤ 1000 ms); A's edit kept: ${survived.a}, B's edit kept: ${survived.b}`,
+    `merge after B comes online: ${merge.toFixed(0)} ms wall (the rows' download and upload included), ${mergeMain.toFixed(0)} ms on B's main thread; the merge in B's persistence worker: ${mergeWork?.length ? `${mergeWork.map((ms) => ms.toFixed(0)).join(", ")} ms` : "not measured"} (goal ≤ 1000 ms); A's edit kept: ${survived.a}, B's edit kept: ${survived.b}`,
   );
   await deviceB.close();
 } finally {
