@@ -24,7 +24,7 @@ export const groupHead = (group) => headOf(group, ["items"]);
 /**
  * Two values with the same JSON text (fields without a value do not count). The values are walked
  * side by side rather than written out: notes held by both sides are often the very same objects,
- * and writing out a whole notebook twice to compare it took a quarter of a merge.
+ * and writing out whole notebooks and notes to compare them took most of a merge's time.
  */
 export function sameJson(a, b) {
   if (a === b) return true;
