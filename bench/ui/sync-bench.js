@@ -28,6 +28,10 @@ const SETTLE_MS = 3000;
 // code takes longer.
 const SIGN_IN_MS = 2000;
 const TOKEN_KEY = "velora_auth_active_token";
+// Stores the session as signing in does, run in the page with [TOKEN_KEY, session].
+const STORE_SESSION = ([key, token]) => {
+  if (!localStorage.getItem(key)) localStorage.setItem(key, token);
+};
 // Quiet time after a new device stored the notebook, before its later starts are timed.
 const STORED_SETTLE_MS = 10000;
 const UI = args.includes("--ui") ? args[args.indexOf("--ui") + 1] : undefined;
@@ -97,13 +101,7 @@ try {
     const device = await browser.newContext();
     device.setDefaultTimeout(180000);
     await setDeviceConfig(device, server, undefined, { moduleEntry: !bundle });
-    if (signedIn)
-      await device.addInitScript(
-        ([key, token]) => {
-          if (!localStorage.getItem(key)) localStorage.setItem(key, token);
-        },
-        [TOKEN_KEY, session],
-      );
+    if (signedIn) await device.addInitScript(STORE_SESSION, [TOKEN_KEY, session]);
     await device.addInitScript(WATCH_ROWS);
     return device;
   }
@@ -133,10 +131,7 @@ try {
       await devicePage.waitForTimeout(SIGN_IN_MS);
       first.push(
         await timeRows(devicePage, async () => {
-          await devicePage.evaluate(
-            ([key, token]) => localStorage.setItem(key, token),
-            [TOKEN_KEY, session],
-          );
+          await devicePage.evaluate(STORE_SESSION, [TOKEN_KEY, session]);
           await devicePage.reload();
         }),
       );
