@@ -5,6 +5,8 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 source tools/setup/node-env.sh
+# Days and times in the tests come out the same whatever zone the machine is set to.
+export TZ=UTC
 out=build/test-results
 rm -rf "$out" && mkdir -p "$out"
 

@@ -119,8 +119,12 @@ def write(path, data, mode="w"):
 
 
 def use_desktop_language(env, lang="tr_TR.UTF-8"):
-    """The interface follows the desktop's language; the tests that read its texts ask for one."""
-    env.pop("LC_ALL", None)
+    """The interface follows the desktop's language; the tests that read its texts ask for one.
+
+    Every locale variable goes: Python itself sets LC_CTYPE=C.UTF-8 for the programs it starts
+    when LANG is unset, and the web view would take its language from that one."""
+    for key in [k for k in env if k.startswith("LC_")]:
+        del env[key]
     env.update({"LANG": lang, "LANGUAGE": lang.split(".")[0]})
 
 

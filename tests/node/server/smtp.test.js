@@ -34,9 +34,8 @@ test("with SMTP configured the code is mailed, not put in the outbox", async () 
   const smtp = spawn(
     "python3",
     ["-W", "ignore", "-m", "smtpd", "-n", "-c", "DebuggingServer", `127.0.0.1:${port}`],
-    {
-      stdio: ["ignore", "pipe", "pipe"],
-    },
+    // Unbuffered, or the received mail stays in Python's buffer while stdout is a pipe.
+    { stdio: ["ignore", "pipe", "pipe"], env: { ...process.env, PYTHONUNBUFFERED: "1" } },
   );
   let received = "";
   smtp.stdout.setEncoding("utf8");
