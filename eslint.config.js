@@ -30,6 +30,16 @@ export default [
     languageOptions: { globals: globals.worker },
   },
   {
+    // The persistence layer sits below the workspace: what both need lives in ui/shared/.
+    files: ["ui/cloud/**"],
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        { patterns: [{ group: ["**/app/*"], message: "ui/cloud/ never imports ui/app/." }] },
+      ],
+    },
+  },
+  {
     files: ["tests/**", "bench/**", "tools/**", "*.js"],
     languageOptions: { globals: globals.node },
   },

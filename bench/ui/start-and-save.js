@@ -129,7 +129,7 @@ try {
 
   // Where the save time goes: serialising, hashing, the device store's copy of the value.
   const saveParts = await page.evaluate(async () => {
-    const { quickHash } = await import("./cloud/quick-hash.js");
+    const { quickHash } = await import("./cloud/store/quick-hash.js");
     const { notesState } = await import("./app/state/notes.js");
     const value = { sections: notesState.sections };
     const t0 = performance.now();

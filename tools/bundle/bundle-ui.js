@@ -14,7 +14,7 @@ import { writeIfChanged } from "../write-if-changed.js";
 /** The start page's script and the persistence worker's, each with the file it becomes. */
 export const START_BUNDLES = [
   { entry: "start.js", out: "start.bundle.js" },
-  { entry: "cloud/persist-worker.js", out: "cloud/persist-worker.bundle.js" },
+  { entry: "cloud/workers/persist-worker.js", out: "cloud/workers/persist-worker.bundle.js" },
 ];
 
 const IMPORT_META_URL = /\bimport\.meta\.url\b/g;

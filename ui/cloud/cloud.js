@@ -1,27 +1,27 @@
 // Puts the local store, the sync facade and the account vault together for one page load.
 // Everything the browser provides comes in as an argument, so the whole of it runs in node too.
-import { uid as newId } from "../app/rules/text.js";
-import { createActiveAccount } from "./active-account.js";
-import { createAuthFacade } from "./auth-facade.js";
-import { createAuthStorage } from "./auth-storage.js";
-import { createBackendClient } from "./backend.js";
-import { createBookkeeping } from "./bookkeeping.js";
-import { createDeviceStore } from "./device-store.js";
+import { uid as newId } from "../shared/uid.js";
+import { createActiveAccount } from "./accounts/active-account.js";
+import { createAuthFacade } from "./accounts/auth-facade.js";
+import { createAuthStorage } from "./accounts/auth-storage.js";
+import { createBackendClient } from "./sync/backend.js";
+import { createBookkeeping } from "./store/bookkeeping.js";
+import { createDeviceStore } from "./store/device-store.js";
 import { createFacade } from "./facade.js";
-import { createFlusher } from "./flush.js";
-import { LAST_UID_KEY } from "./keys.js";
-import { migrateLegacyLocalData, settleLegacyOwner } from "./legacy-migration.js";
-import { migrateLegacyAuthToken } from "./legacy-session.js";
-import { createLocalStorage } from "./local-storage.js";
-import { inPageChannel } from "./notes-channel.js";
-import { createNotesClient } from "./notes-client.js";
-import { createNotesEngine } from "./notes-engine.js";
-import { createPusher } from "./push.js";
-import { createRows, sendWithFetch } from "./rows.js";
-import { createScope } from "./scope.js";
-import { createShares } from "./shares.js";
-import { SAVE_RETRY_MS, createSync } from "./sync.js";
-import { createVault } from "./vault.js";
+import { createFlusher } from "./sync/flush.js";
+import { LAST_UID_KEY } from "./store/keys.js";
+import { migrateLegacyLocalData, settleLegacyOwner } from "./store/legacy-migration.js";
+import { migrateLegacyAuthToken } from "./accounts/legacy-session.js";
+import { createLocalStorage } from "./store/local-storage.js";
+import { inPageChannel } from "./sync/notes-channel.js";
+import { createNotesClient } from "./sync/notes-client.js";
+import { createNotesEngine } from "./sync/notes-engine.js";
+import { createPusher } from "./sync/push.js";
+import { createRows, sendWithFetch } from "./sync/rows.js";
+import { createScope } from "./store/scope.js";
+import { createShares } from "./sync/shares.js";
+import { SAVE_RETRY_MS, createSync } from "./sync/sync.js";
+import { createVault } from "./accounts/vault.js";
 
 /**
  * config: VELORA_CONFIG; createClient: the backend library's factory; native: the host bridge

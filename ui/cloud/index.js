@@ -1,18 +1,18 @@
 // Starts the storage facade, sync and account vault for this page and publishes `api`,
 // `veloraAuth` and `supa` on the window.
-import { uid } from "../app/rules/text.js";
+import { uid } from "../shared/uid.js";
 import { createCloud } from "./cloud.js";
-import { createDeviceStore } from "./device-store.js";
-import { installFlushTriggers, scheduleFirstFlush } from "./flush-triggers.js";
-import { inPageChannel, workerChannel } from "./notes-channel.js";
-import { createNotesEngine } from "./notes-engine.js";
-import { sendWithFetch } from "./rows.js";
-import { createWorkerSender } from "./worker-sender.js";
+import { createDeviceStore } from "./store/device-store.js";
+import { installFlushTriggers, scheduleFirstFlush } from "./sync/flush-triggers.js";
+import { inPageChannel, workerChannel } from "./sync/notes-channel.js";
+import { createNotesEngine } from "./sync/notes-engine.js";
+import { sendWithFetch } from "./sync/rows.js";
+import { createWorkerSender } from "./workers/worker-sender.js";
 
 export const VALUE_TOO_LARGE_EVENT = "velora:value-too-large";
 
 // The build bundles persist-worker.js and its modules into this one file.
-const PERSIST_WORKER_URL = new URL("./persist-worker.bundle.js", import.meta.url);
+const PERSIST_WORKER_URL = new URL("./workers/persist-worker.bundle.js", import.meta.url);
 
 /**
  * The persistence worker the start page began to load (persist-worker-start.js), taken once:
@@ -66,7 +66,7 @@ export function startCloud(win = window, { hostCommands } = {}) {
         ),
     }),
     upload: createWorkerSender({
-      makeWorker: () => new win.Worker(new URL("./upload-worker.js", import.meta.url)),
+      makeWorker: () => new win.Worker(new URL("./workers/upload-worker.js", import.meta.url)),
       fallback: sendWithFetch((url, init) => win.fetch(url, init)),
     }),
     onTooLarge: (key) =>

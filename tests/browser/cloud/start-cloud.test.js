@@ -176,7 +176,7 @@ test("another window storing a session of another account reloads this window", 
 // makes its own when that one failed to load.
 const earlyWorkerHtml = (early) => `<!doctype html>
 <html><head><meta charset="utf-8"><title>cloud</title>
-${early === "started" ? '<script src="/cloud/persist-worker-start.js"></script>' : ""}
+${early === "started" ? '<script src="/cloud/workers/persist-worker-start.js"></script>' : ""}
 <script src="/vendor/supabase.js"></script>
 <script>window.VELORA_CONFIG = { supabaseUrl: location.origin, supabaseKey: "test-key", oauthRedirect: "" };</script>
 <script type="module">

@@ -2,12 +2,12 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { IDBFactory } from "fake-indexeddb";
-import { createDeviceStore } from "../../../ui/cloud/device-store.js";
-import { createLocalStorage } from "../../../ui/cloud/local-storage.js";
+import { createDeviceStore } from "../../../ui/cloud/store/device-store.js";
+import { createLocalStorage } from "../../../ui/cloud/store/local-storage.js";
 import {
   legacyBookkeepingCopies,
   migrateLegacyLocalData,
-} from "../../../ui/cloud/legacy-migration.js";
+} from "../../../ui/cloud/store/legacy-migration.js";
 import { MemoryStorage } from "./support/memory-storage.js";
 
 function device() {

@@ -3,8 +3,8 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { IDBFactory, IDBKeyRange } from "fake-indexeddb";
-import { createDeviceStore } from "../../../ui/cloud/device-store.js";
-import { createNotesEngine } from "../../../ui/cloud/notes-engine.js";
+import { createDeviceStore } from "../../../ui/cloud/store/device-store.js";
+import { createNotesEngine } from "../../../ui/cloud/sync/notes-engine.js";
 
 const NS = "u/A/";
 const image = (n) => `data:image/png;base64,${String(n).repeat(3000)}`;

@@ -2,7 +2,7 @@
 // changed, the list's shape; and an update from the worker put into the page's list.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { createPageTracker } from "../../../ui/cloud/notes-tracker.js";
+import { createPageTracker } from "../../../ui/cloud/sync/notes-tracker.js";
 
 const list = () => [
   {

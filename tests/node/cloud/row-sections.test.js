@@ -2,7 +2,7 @@
 // whole answer exactly as JSON.parse gives it, however the bytes are cut.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { createSectionsScanner, readWithSections } from "../../../ui/cloud/row-sections.js";
+import { createSectionsScanner, readWithSections } from "../../../ui/cloud/sync/row-sections.js";
 
 const tricky = 'tırnak " ters \\ bölü \\" {[ ]} , : 😀 \\\\';
 const sections = [

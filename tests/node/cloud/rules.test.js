@@ -1,17 +1,21 @@
 // Pure rules of the store and the sync bookkeeping.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { quickHash, serializeValue } from "../../../ui/cloud/quick-hash.js";
-import { createRows, upsertBodyParts } from "../../../ui/cloud/rows.js";
+import { quickHash, serializeValue } from "../../../ui/cloud/store/quick-hash.js";
+import { createRows, upsertBodyParts } from "../../../ui/cloud/sync/rows.js";
 import {
   conflictsKeyFor,
   dirtyKeyFor,
   isSyncedKey,
   metaKeyFor,
   storageKeyFor,
-} from "../../../ui/cloud/keys.js";
-import { createBookkeeping, parseMeta, CONFLICT_LOG_LIMIT } from "../../../ui/cloud/bookkeeping.js";
-import { createLocalStorage } from "../../../ui/cloud/local-storage.js";
+} from "../../../ui/cloud/store/keys.js";
+import {
+  createBookkeeping,
+  parseMeta,
+  CONFLICT_LOG_LIMIT,
+} from "../../../ui/cloud/store/bookkeeping.js";
+import { createLocalStorage } from "../../../ui/cloud/store/local-storage.js";
 import { MemoryStorage } from "./support/memory-storage.js";
 
 test("quickHash: djb2-xor over UTF-16 code units, base 36, then the length", () => {

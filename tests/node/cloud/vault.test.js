@@ -1,16 +1,16 @@
 // The account vault's rules: archive, initial account, list, switch, remove, sign-out, reactions.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { createActiveAccount } from "../../../ui/cloud/active-account.js";
-import { createLocalStorage } from "../../../ui/cloud/local-storage.js";
-import { createVault } from "../../../ui/cloud/vault.js";
-import { createAuthStorage } from "../../../ui/cloud/auth-storage.js";
+import { createActiveAccount } from "../../../ui/cloud/accounts/active-account.js";
+import { createLocalStorage } from "../../../ui/cloud/store/local-storage.js";
+import { createVault } from "../../../ui/cloud/accounts/vault.js";
+import { createAuthStorage } from "../../../ui/cloud/accounts/auth-storage.js";
 import {
   migrateLegacyAuthToken,
   legacySessionCandidates,
-} from "../../../ui/cloud/legacy-session.js";
-import { sessionMeta } from "../../../ui/cloud/session-record.js";
-import { pickNextAccount, publicAccounts } from "../../../ui/cloud/registry.js";
+} from "../../../ui/cloud/accounts/legacy-session.js";
+import { sessionMeta } from "../../../ui/cloud/accounts/session-record.js";
+import { pickNextAccount, publicAccounts } from "../../../ui/cloud/accounts/registry.js";
 import { MemoryStorage } from "./support/memory-storage.js";
 import { sessionRecord, sessionText } from "./support/sessions.js";
 

@@ -4,11 +4,11 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { createServer } from "node:http";
-import { sendWithFetch } from "../../../ui/cloud/rows.js";
-import { createWorkerSender } from "../../../ui/cloud/worker-sender.js";
+import { sendWithFetch } from "../../../ui/cloud/sync/rows.js";
+import { createWorkerSender } from "../../../ui/cloud/workers/worker-sender.js";
 
 const workerSource = readFileSync(
-  new URL("../../../ui/cloud/upload-worker.js", import.meta.url),
+  new URL("../../../ui/cloud/workers/upload-worker.js", import.meta.url),
   "utf8",
 );
 

@@ -1,7 +1,7 @@
 // Notes on the device which account was used last; every account's data keeps its own namespace,
 // so nothing is cleared or moved here.
 
-import { LAST_UID_KEY } from "../../cloud/keys.js";
+import { LAST_UID_KEY } from "../../cloud/store/keys.js";
 
 export async function ensureUserScopedCache(
   auth = globalThis.veloraAuth,

@@ -1,7 +1,7 @@
 // Writing backups: the sidebar's "Yedek oluştur", the daily copy made at start on the desktop, the
 // settings window's note about that copy and its "Yedek Klasörü" button.
 
-import { lastAutoBackupKeyFor } from "../../cloud/keys.js";
+import { lastAutoBackupKeyFor } from "../../cloud/store/keys.js";
 import { flushEditorSave } from "../editor/editor.js";
 import { notesState } from "../state/notes.js";
 import { settings } from "../state/settings.js";

@@ -3,7 +3,7 @@
 // beside the notes or replacing them. A restore is never half applied: until the notes are
 // written nothing stored changes, and a failed write puts the previous notes back on screen.
 
-import { migrationOfferedKeyFor } from "../../cloud/keys.js";
+import { migrationOfferedKeyFor } from "../../cloud/store/keys.js";
 import { formatCount } from "../content/note-text.js";
 import { cancelScheduledSave, snapshotEditor } from "../editor/editor.js";
 import { orderVisible } from "../rules/notes-rules.js";

@@ -4,7 +4,8 @@
 
 import { FALLBACK_ICON, UNTITLED } from "../rules/notes-rules.js";
 import { nextSortOrder } from "../rules/section-rules.js";
-import { trLower, uid } from "../rules/text.js";
+import { trLower } from "../rules/text.js";
+import { uid } from "../../shared/uid.js";
 
 export const IMPORTED_SECTION_NAME = "İçe Aktarılan Bölüm";
 export const DEFAULT_GROUP_NAME = "Grup";

@@ -4,7 +4,7 @@
 import { getActiveGroup, getActiveSection, persistSections } from "../state/notes.js";
 import { refreshActiveView } from "../views/navigation.js";
 import { giveWay } from "../rules/slices.js";
-import { uid } from "../rules/text.js";
+import { uid } from "../../shared/uid.js";
 import { convertImport } from "./convert.js";
 import { importTarget, importedNote, titleFromFileName } from "./import-rules.js";
 import {

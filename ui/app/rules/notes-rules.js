@@ -2,7 +2,7 @@
 // conversions, display order and the conversion of the older courses/books values.
 // Nothing here touches storage or the page.
 
-import { uid } from "./text.js";
+import { uid } from "../../shared/uid.js";
 
 const isRecord = (v) => v !== null && typeof v === "object" && !Array.isArray(v);
 const isNumber = (v) => typeof v === "number" && !Number.isNaN(v);

@@ -2,7 +2,7 @@
 // the workspace creates and the rule that keeps one section visible. No storage, no page.
 
 import { FALLBACK_ICON, orderVisible } from "./notes-rules.js";
-import { uid } from "./text.js";
+import { uid } from "../../shared/uid.js";
 
 // The dialog's fields hold at most 60 and 4 UTF-16 code units (their `maxlength`).
 export const SECTION_NAME_MAX = 60;

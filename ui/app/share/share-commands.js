@@ -4,7 +4,7 @@
 import { sanitizeHtml } from "../content/sanitize.js";
 import { flushEditorSave } from "../editor/editor.js";
 import { mapInSlices } from "../rules/slices.js";
-import { uid } from "../rules/text.js";
+import { uid } from "../../shared/uid.js";
 import {
   findGroupById,
   findSectionById,

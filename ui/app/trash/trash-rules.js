@@ -3,7 +3,7 @@
 
 import { FALLBACK_ICON, GENERAL_GROUP_NAME, toGrouped } from "../rules/notes-rules.js";
 import { nextSortOrder } from "../rules/section-rules.js";
-import { uid } from "../rules/text.js";
+import { uid } from "../../shared/uid.js";
 
 export const TRASH_RETENTION_DAYS = 30;
 export const TRASH_RETENTION_MS = TRASH_RETENTION_DAYS * 24 * 60 * 60 * 1000;

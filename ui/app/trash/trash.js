@@ -3,7 +3,7 @@
 
 import { isEditorOpen } from "../editor/editor.js";
 import { FALLBACK_ICON } from "../rules/notes-rules.js";
-import { uid } from "../rules/text.js";
+import { uid } from "../../shared/uid.js";
 import { getActiveSection, notesState, persistSections } from "../state/notes.js";
 import { closeItemEditor, redrawAll } from "../views/navigation.js";
 import { renderTrashBadge } from "./trash-badge.js";

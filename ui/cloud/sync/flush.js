@@ -1,7 +1,7 @@
 // The flush: pushes every pending key in the order it was first marked. One runs at a time.
-import { CONFLICT_DETAILS } from "./bookkeeping.js";
-import { isNotesKey, isSyncedKey } from "./keys.js";
-import { serializeValue } from "./quick-hash.js";
+import { CONFLICT_DETAILS } from "../store/bookkeeping.js";
+import { isNotesKey, isSyncedKey } from "../store/keys.js";
+import { serializeValue } from "../store/quick-hash.js";
 
 /** `notes` pushes the notes and the trash (notes-client.js), together. */
 export function createFlusher({ scope, book, rows, pusher, notes }) {

@@ -1,7 +1,13 @@
 // Loading and saving values: the device copy first, the backend row when it can be reached.
-import { CONFLICT_DETAILS } from "./bookkeeping.js";
-import { META_PREFIX, conflictsKeyFor, dirtyKeyFor, isNotesKey, isSyncedKey } from "./keys.js";
-import { serializeValue } from "./quick-hash.js";
+import { CONFLICT_DETAILS } from "../store/bookkeeping.js";
+import {
+  META_PREFIX,
+  conflictsKeyFor,
+  dirtyKeyFor,
+  isNotesKey,
+  isSyncedKey,
+} from "../store/keys.js";
+import { serializeValue } from "../store/quick-hash.js";
 
 export const SAVE_RETRY_MS = 3000;
 

@@ -7,7 +7,7 @@ import {
   LAST_UID_KEY,
   SESSION_MARKER_KEY,
   archiveKeyFor,
-} from "./keys.js";
+} from "../store/keys.js";
 import {
   emptyRegistry,
   parseRegistry,
@@ -17,8 +17,8 @@ import {
   withoutAccount,
 } from "./registry.js";
 import { isValidSession, sessionMeta, sessionText, sessionUid } from "./session-record.js";
-import { SESSION_READ_MS } from "./backend.js";
-import { withTimeout } from "./with-timeout.js";
+import { SESSION_READ_MS } from "../sync/backend.js";
+import { withTimeout } from "../sync/with-timeout.js";
 
 export const SIGN_OUT_FLUSH_MS = 4000;
 export const SIGN_OUT_ALL_FLUSH_MS = 3000;

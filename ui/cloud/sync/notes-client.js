@@ -2,7 +2,7 @@
 // worker (notes-channel.js), with the sync bookkeeping (meta records, pending marks, conflict log) kept
 // here in local storage as for every other key. The page's notes list is handed over by what
 // changed (notes-tracker.js), and another device's changes come back the same way.
-import { NOTES_KEYS } from "./keys.js";
+import { NOTES_KEYS } from "../store/keys.js";
 import { hasPlainIds, notesById, shapeOf } from "./notes-shape.js";
 import { createPageTracker } from "./notes-tracker.js";
 

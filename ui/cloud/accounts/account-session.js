@@ -1,6 +1,6 @@
 // The backend session of this window's account, for requests made in its name.
-import { SESSION_READ_MS } from "./backend.js";
-import { withTimeout } from "./with-timeout.js";
+import { SESSION_READ_MS } from "../sync/backend.js";
+import { withTimeout } from "../sync/with-timeout.js";
 
 /**
  * The client's session entry is shared by every window of the device; when another window has

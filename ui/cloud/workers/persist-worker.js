@@ -2,9 +2,9 @@
 // serialising, hashing, downloading, merging and uploading off the page's thread (notes-engine.js).
 // Each message { id, type, args } is answered with { id, result } or { id, error }; a request that
 // answers in parts sends { id, progress } before.
-import { uid } from "../app/rules/text.js";
-import { createDeviceStore } from "./device-store.js";
-import { createNotesEngine } from "./notes-engine.js";
+import { uid } from "../../shared/uid.js";
+import { createDeviceStore } from "../store/device-store.js";
+import { createNotesEngine } from "../sync/notes-engine.js";
 
 const engine = createNotesEngine({
   device: createDeviceStore(() => self.indexedDB, self.IDBKeyRange),

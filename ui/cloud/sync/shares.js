@@ -1,7 +1,7 @@
 // Rows of the backend table `shares` for this window's account: sending a copy of notes to an
 // address, the incoming and sent lists, and the receiver's answer. Unlike the rest of the facade
 // these throw: the backend's error as it came, or "no-user" without a signed-in account.
-import { createAccountSession } from "./account-session.js";
+import { createAccountSession } from "../accounts/account-session.js";
 
 const LIST_LIMIT = 100;
 

@@ -7,15 +7,15 @@
 // page's list matches. They differ after this side took in another device's changes that the page
 // has not taken yet; a change the page hands over meanwhile is merged in, so that it cannot undo
 // what came from the other device (nor the other way round).
-import { BACKUP_DEPTH, indentedJsonBlob } from "../platform/indented-json.js";
-import { CONFLICT_DETAILS } from "./bookkeeping.js";
-import { NOTES_KEYS } from "./keys.js";
-import { baseOf, cachedNoteParts, trashBaseOf } from "./merge/fingerprint.js";
-import { mergeNotebooks } from "./merge/merge-notebook.js";
-import { mergeTrashLists } from "./merge/merge-trash.js";
-import { sameJson } from "./merge/notebook-index.js";
-import { quickHash } from "./quick-hash.js";
-import { createDeviceNotes, isListValue } from "./notes-device.js";
+import { BACKUP_DEPTH, indentedJsonBlob } from "../../platform/indented-json.js";
+import { CONFLICT_DETAILS } from "../store/bookkeeping.js";
+import { NOTES_KEYS } from "../store/keys.js";
+import { baseOf, cachedNoteParts, trashBaseOf } from "../merge/fingerprint.js";
+import { mergeNotebooks } from "../merge/merge-notebook.js";
+import { mergeTrashLists } from "../merge/merge-trash.js";
+import { sameJson } from "../merge/notebook-index.js";
+import { quickHash } from "../store/quick-hash.js";
+import { createDeviceNotes, isListValue } from "../store/notes-device.js";
 import { createRemoteRows } from "./notes-remote.js";
 import { hasPlainIds, listFromShape, notesById, shapeOf } from "./notes-shape.js";
 

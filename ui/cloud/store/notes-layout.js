@@ -3,7 +3,7 @@
 // and, in place of its notes, their record keys), and the index record that lists the sections.
 // The index is written last in the transaction that writes the rest, so it is what makes a set of
 // records the device's notes.
-import { createKeyer, headOf, isGrouped, isRecord } from "./merge/notebook-index.js";
+import { createKeyer, headOf, isGrouped, isRecord } from "../merge/notebook-index.js";
 
 export const LAYOUT_VERSION = 2;
 /** Keys below the account's namespace. */

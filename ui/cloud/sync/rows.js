@@ -1,5 +1,5 @@
 // Rows of the backend table kv_store for this window's account.
-import { createAccountSession } from "./account-session.js";
+import { createAccountSession } from "../accounts/account-session.js";
 
 const failure = (message, status = 0) => ({ error: { message }, status });
 

@@ -1,5 +1,5 @@
 // Moves the single session of the earlier version into the vault.
-import { ACTIVE_TOKEN_KEY, AUX_PREFIX } from "./keys.js";
+import { ACTIVE_TOKEN_KEY, AUX_PREFIX } from "../store/keys.js";
 import { isValidSession } from "./session-record.js";
 
 /** "sb-{project}-auth-token", project being the first label of the backend's host name. */

@@ -1,5 +1,5 @@
 // The one backend client of the page, made from VELORA_CONFIG.
-import { AUTH_STORAGE_KEY } from "./keys.js";
+import { AUTH_STORAGE_KEY } from "../store/keys.js";
 
 /** How long a read of the current session may take before it counts as none. */
 export const SESSION_READ_MS = 2500;
