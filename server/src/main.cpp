@@ -1,6 +1,5 @@
 // velora-server: the backend the application syncs with.
 #include <curl/curl.h>
-#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +8,16 @@
 
 #include "app/config.h"
 #include "app/run.h"
+
+// The allocator is jemalloc, linked in: request threads allocate from their own caches and
+// arenas instead of queueing on one heap lock. Memory a request freed is kept for the next one
+// for about a second, long enough that a stream of 20 MB rows reuses its pages instead of
+// faulting them in anew; then a background thread hands it back to the system, so that a burst
+// of large bodies does not leave the process gigabytes larger.
+extern "C" {
+// NOLINTNEXTLINE: jemalloc reads its options from this global by name.
+const char* malloc_conf = "background_thread:true,dirty_decay_ms:1000,muzzy_decay_ms:0";
+}
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -22,14 +31,6 @@ int main(int argc, char** argv) {
     std::fputs(velora::help_text().c_str(), stdout);
     return 0;
   }
-  // Request bodies and rows of many megabytes are common (a whole notes list). Kept on the heap
-  // and reused, they cost no fresh pages; from mmap, or handed back to the system after each
-  // request, every request would fault them in again (about 200 ms for a 20 MB row). The request
-  // threads share the one main heap (each thread's own heap is too small for such blocks), and
-  // the heap keeps up to 256 MB of freed memory for the next request.
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
-  mallopt(M_ARENA_MAX, 1);
   curl_global_init(CURL_GLOBAL_DEFAULT);
   int code = velora::run_server(invocation->config);
   curl_global_cleanup();

@@ -6,6 +6,7 @@
 
 #include "auth/user_json.h"
 #include "errors/catalogue.h"
+#include "util/json_parse.h"
 #include "velora/form.h"
 #include "velora/json_text.h"
 
@@ -32,9 +33,9 @@ std::string param(const QueryParams& params, std::string_view name) {
 }
 
 Result<nlohmann::json, ApiError> json_body(std::string_view body) {
-  auto j = nlohmann::json::parse(body, nullptr, false);
-  if (!j.is_object()) return fail(errors::bad_json());
-  return j;
+  auto j = parse_json_bounded(body);
+  if (!j || !j->is_object()) return fail(errors::bad_json());
+  return std::move(*j);
 }
 
 std::string text_field(const nlohmann::json& j, const char* name) {

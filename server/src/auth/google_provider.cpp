@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "http/outgoing.h"
+#include "util/json_parse.h"
 #include "util/text.h"
 #include "velora/form.h"
 
@@ -32,13 +33,13 @@ Result<ProviderIdentity, std::string> GoogleProvider::exchange(const std::string
                                                 {"client_id", settings_.client_id},
                                                 {"client_secret", settings_.client_secret}});
   if (!token) return fail("token endpoint: " + token.error());
-  auto token_json = nlohmann::json::parse(token->body, nullptr, false);
+  auto token_json = parse_json_bounded(token->body).value_or(nullptr);
   if (token->status != 200 || !token_json.is_object() || !token_json.contains("access_token") ||
       !token_json["access_token"].is_string())
     return fail("token endpoint answered " + std::to_string(token->status));
   auto info = http_get(settings_.userinfo_endpoint, token_json["access_token"].get<std::string>());
   if (!info) return fail("user info endpoint: " + info.error());
-  auto j = nlohmann::json::parse(info->body, nullptr, false);
+  auto j = parse_json_bounded(info->body).value_or(nullptr);
   if (info->status != 200 || !j.is_object())
     return fail("user info endpoint answered " + std::to_string(info->status));
   auto text = [&](const char* name) {

@@ -1,6 +1,7 @@
 #include "auth/jwt.h"
 
 #include "util/crypto.h"
+#include "util/json_parse.h"
 #include "velora/base64.h"
 #include "velora/json_text.h"
 
@@ -33,12 +34,12 @@ Result<nlohmann::json, JwtError> verify_jwt(std::string_view token, std::string_
     return fail(JwtError::BadSignature);
   auto payload = base64url_decode(token.substr(first + 1, second - first - 1));
   if (!payload) return fail(JwtError::Malformed);
-  auto claims = nlohmann::json::parse(*payload, nullptr, false);
-  if (!claims.is_object()) return fail(JwtError::Malformed);
-  auto exp = claims.find("exp");
-  if (exp == claims.end() || !exp->is_number()) return fail(JwtError::Malformed);
+  auto claims = parse_json_bounded(*payload);
+  if (!claims || !claims->is_object()) return fail(JwtError::Malformed);
+  auto exp = claims->find("exp");
+  if (exp == claims->end() || !exp->is_number()) return fail(JwtError::Malformed);
   if (exp->get<double>() * kSecond <= static_cast<double>(now)) return fail(JwtError::Expired);
-  return claims;
+  return std::move(*claims);
 }
 
 }  // namespace velora

@@ -6,6 +6,7 @@
 
 #include "errors/catalogue.h"
 #include "util/crypto.h"
+#include "util/json_parse.h"
 #include "util/text.h"
 #include "velora/base64.h"
 #include "velora/form.h"
@@ -82,7 +83,9 @@ std::optional<OAuthFlow::State> OAuthFlow::read_state(const std::string& token, 
     return std::nullopt;
   auto json_text = base64url_decode(body);
   if (!json_text) return std::nullopt;
-  auto j = nlohmann::json::parse(*json_text, nullptr, false);
+  auto parsed = parse_json_bounded(*json_text);
+  if (!parsed) return std::nullopt;
+  nlohmann::json& j = *parsed;
   if (!j.is_object() || !j["x"].is_number() || j["x"].get<int64_t>() * kSecond <= now)
     return std::nullopt;
   auto text = [&](const char* name) {

@@ -32,6 +32,11 @@ constexpr size_t kReadChunk = 16u << 10;
 constexpr auto kDrainTime = std::chrono::seconds(1);
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
+// The decoded path of a request target, without its query.
+std::string target_path(std::string_view target) {
+  return percent_decode(target.substr(0, target.find_first_of("?#")), false);
+}
+
 bool has_control_character(std::string_view text) {
   for (unsigned char c : text)
     if (c < 0x20 || c == 0x7F) return true;
@@ -108,6 +113,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
       return refuse(431);
     // No client of this service sends a body of unstated length.
     if (req.find(http::field::transfer_encoding) != req.end()) return refuse(411);
+    if (auto length = parser_->content_length();
+        length && *length > context_.limits.max_auth_body_bytes &&
+        error_shape_for(target_path(req.target())) == ErrorShape::Auth)
+      return refuse(413);
     if (equals_ascii_ci(req[http::field::expect], "100-continue") && !parser_->is_done()) {
       stream_.expires_after(limit(context_.limits.body_deadline_ms));
       return asio::async_write(stream_, asio::buffer(kContinue.data(), kContinue.size()),
@@ -138,9 +147,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     HttpRequest request;
     request.method = std::string(req.method_string());
     request.target = std::string(req.target());
-    std::string_view raw_path = request.target;
-    raw_path = raw_path.substr(0, raw_path.find_first_of("?#"));
-    request.path = percent_decode(raw_path, false);
+    request.path = target_path(request.target);
     if (has_control_character(request.path)) return refuse(400);
     request.headers.reserve(8);
     for (const auto& field : req)
@@ -280,8 +287,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     closing_ = true;
     ErrorShape shape = ErrorShape::Rest;
     if (parser_ && parser_->is_header_done()) {
-      std::string_view target = parser_->get().target();
-      shape = error_shape_for(target.substr(0, target.find('?')));
+      shape = error_shape_for(target_path(parser_->get().target()));
     }
     auto res = std::make_shared<StringResponse>(static_cast<http::status>(status), 11);
     add_cors(*res);
