@@ -103,11 +103,12 @@ int run_server(const Config& config) {
   } else if (!config.google.client_id.empty()) {
     oauth.add_provider("google", std::make_unique<GoogleProvider>(config.google));
   }
-  AuthApi auth(db, db, sessions, codes, oauth);
+  SessionCheck session_check(db, Sessions::kAccessLifetime);
+  AuthApi auth(db, db, sessions, session_check, codes, oauth);
   RestApi rest(db, db, config.max_rows_per_request, config.shares);
 
   Router router(RouterSettings{secrets->publishable_key, outbox_dir},
-                Services{auth, rest, sessions, dev});
+                Services{auth, rest, sessions, session_check, dev});
   HttpSettings settings{config.http, config.threads, config.ui_dir, config.csp_connect_src,
                         config.trusted_proxies};
   if (auto installed = http.install(settings, router); !installed) {

@@ -132,6 +132,11 @@ Reply AuthApi::logout(const AuthRequest& r, Micros now) {
                   ? session_store_.delete_user_sessions(caller->user_id, caller->session_id)
                   : session_store_.delete_user_sessions(caller->user_id, "");
   if (!done) return error_reply(errors::auth_store_failure());
+  if (scope == "local")
+    session_check_.ended(caller->session_id, now);
+  else
+    session_check_.user_signed_out(caller->user_id, scope == "others" ? caller->session_id : "",
+                                   now);
   return Reply{204, "", "", {}};
 }
 

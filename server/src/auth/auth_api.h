@@ -5,6 +5,7 @@
 
 #include "auth/code_sign_in.h"
 #include "auth/oauth_flow.h"
+#include "auth/session_check.h"
 #include "auth/sessions.h"
 #include "http/reply.h"
 #include "util/text.h"
@@ -23,11 +24,12 @@ struct AuthRequest {
 
 class AuthApi {
  public:
-  AuthApi(UserStore& users, SessionStore& session_store, Sessions& sessions, CodeSignIn& codes,
-          OAuthFlow& oauth)
+  AuthApi(UserStore& users, SessionStore& session_store, Sessions& sessions,
+          SessionCheck& session_check, CodeSignIn& codes, OAuthFlow& oauth)
       : users_(users),
         session_store_(session_store),
         sessions_(sessions),
+        session_check_(session_check),
         codes_(codes),
         oauth_(oauth) {}
 
@@ -46,6 +48,7 @@ class AuthApi {
   UserStore& users_;
   SessionStore& session_store_;
   Sessions& sessions_;
+  SessionCheck& session_check_;
   CodeSignIn& codes_;
   OAuthFlow& oauth_;
 };

@@ -113,6 +113,8 @@ ApiError bad_jwt(TokenError why) {
       return auth(403, "bad_jwt", "invalid JWT: token is expired");
     case TokenError::MissingClaims:
       return auth(403, "bad_jwt", "invalid JWT: missing claims");
+    case TokenError::SessionEnded:
+      return session_not_found();
     case TokenError::Unverifiable:
       break;
   }
@@ -169,7 +171,10 @@ ApiError sign_in_first(std::string_view table) {
               "Sign in first.");
 }
 ApiError jwt_rejected(TokenError why) {
-  if (why == TokenError::Expired) return rest(401, "PGRST303", "JWT expired");
+  // The client treats an ended session as it treats an expired token: it refreshes, is told
+  // the session is gone, and signs out.
+  if (why == TokenError::Expired || why == TokenError::SessionEnded)
+    return rest(401, "PGRST303", "JWT expired");
   return rest(401, "PGRST301", "JWT could not be verified");
 }
 ApiError row_security(std::string_view table) {

@@ -109,6 +109,9 @@ Reply Router::serve_rest(const HttpRequest& request) const {
   Micros now = now_micros();
   auto caller = rest_caller(request, settings_.publishable_key, services_.sessions, table, now);
   if (!caller) return error_reply(caller.error());
+  auto live = services_.session_check.live(caller->session_id, now);
+  if (!live) return error_reply(errors::database_unavailable());
+  if (!*live) return error_reply(errors::jwt_rejected(TokenError::SessionEnded));
   RestRequest rest{request.method,
                    table,
                    request.query(),

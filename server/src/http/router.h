@@ -8,6 +8,7 @@
 
 #include "auth/auth_api.h"
 #include "auth/dev_provider.h"
+#include "auth/session_check.h"
 #include "auth/sessions.h"
 #include "errors/api_error.h"
 #include "http/reply.h"
@@ -20,6 +21,7 @@ struct Services {
   AuthApi& auth;
   RestApi& rest;
   Sessions& sessions;
+  SessionCheck& session_check;
   DevProvider* dev_provider;  // the local sign-in page when set
 };
 

@@ -79,6 +79,25 @@ describe("two instances on one PostgreSQL database behind nginx", () => {
     const gone = await raw(two, "GET", "/auth/v1/user", { token: rotated.json.access_token });
     assert.equal(gone.status, 403);
     assert.equal((await refresh(two, rotated.json.refresh_token)).status, 400);
+
+    // Nor do its access tokens read or write any more: at once on the first, and on the second
+    // (which has seen the session alive) once it asks the database again, within seconds.
+    const readWith = (server, token) =>
+      raw(server, "GET", "/rest/v1/kv_store?select=value&key=eq.sections", { token });
+    assert.equal((await readWith(one, rotated.json.access_token)).status, 401);
+    const until = Date.now() + 10000;
+    let lateRead = await readWith(two, ada.session.access_token);
+    while (lateRead.status === 200 && Date.now() < until) {
+      await new Promise((r) => setTimeout(r, 200));
+      lateRead = await readWith(two, ada.session.access_token);
+    }
+    assert.equal(lateRead.status, 401);
+    assert.equal(lateRead.json.code, "PGRST303");
+    const lateWrite = await raw(two, "POST", "/rest/v1/kv_store", {
+      token: rotated.json.access_token,
+      body: { user_id: ada.user.id, key: "k", value: 1, updated_at: new Date().toISOString() },
+    });
+    assert.equal(lateWrite.status, 401);
   });
 
   test("requests alternating through nginx see one set of users and rows", async () => {
