@@ -10,12 +10,70 @@ namespace {
 
 constexpr const char* kChannel = "velora";
 
-constexpr const char* kShellScript = R"js((() => {
+// The channel lives in a script world of its own, which only the top frame's script below gets:
+// no page script and no frame of the window (srcdoc, blob:, a framed page) can post to it.
+constexpr const char* kShellWorld = "velora-shell";
+
+// In the shell's world: hands the page a message port and forwards each command's text.
+constexpr const char* kWorldScript = R"js((() => {
   const channel = window.webkit.messageHandlers.velora;
-  const invoke = async (command, args = {}) =>
-    JSON.parse(await channel.postMessage(JSON.stringify({ command: String(command), args })));
+  const { port1, port2 } = new MessageChannel();
+  port1.onmessage = async ({ data: { id, text } }) => {
+    try {
+      port1.postMessage({ id, answer: await channel.postMessage(text) });
+    } catch (error) {
+      port1.postMessage({ id, rejection: String(error?.message ?? error) });
+    }
+  };
+  window.postMessage("velora-shell-port", location.origin, [port2]);
+})();)js";
+
+// In the page's world: `veloraShell.invoke` over the port that the shell's world posts to this
+// window (the first such message from the window itself; nothing else sees it).
+constexpr const char* kPageScript = R"js((() => {
+  const pending = new Map();
+  const waiting = [];
+  let port = null;
+  let nextId = 0;
+  const receive = ({ data: { id, answer, rejection } }) => {
+    const call = pending.get(id);
+    pending.delete(id);
+    if (rejection === undefined) call.resolve(JSON.parse(answer));
+    else call.reject(new Error(rejection));
+  };
+  const take = (event) => {
+    if (event.source !== window || event.data !== "velora-shell-port" || !event.ports[0]) return;
+    event.stopImmediatePropagation();
+    window.removeEventListener("message", take, true);
+    port = event.ports[0];
+    port.onmessage = receive;
+    for (const message of waiting.splice(0)) port.postMessage(message);
+  };
+  window.addEventListener("message", take, true);
+  const invoke = (command, args = {}) =>
+    new Promise((resolve, reject) => {
+      const id = ++nextId;
+      const message = { id, text: JSON.stringify({ command: String(command), args }) };
+      pending.set(id, { resolve, reject });
+      if (port) port.postMessage(message);
+      else waiting.push(message);
+    });
   Object.defineProperty(window, "veloraShell", { value: Object.freeze({ invoke }) });
 })();)js";
+
+// `world` null: the page's own world.
+void add_top_frame_script(WebKitUserContentManager* manager, const char* source,
+                          const char* world) {
+  const gchar* const allow_list[] = {"velora-app://app/*", nullptr};
+  constexpr auto frames = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
+  constexpr auto time = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
+  WebKitUserScript* script =
+      world != nullptr
+          ? webkit_user_script_new_for_world(source, frames, time, world, allow_list, nullptr)
+          : webkit_user_script_new(source, frames, time, allow_list, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+}
 
 struct ReplyUnref {
   void operator()(WebKitScriptMessageReply* reply) const {
@@ -41,15 +99,11 @@ CommandBridge::CommandBridge(BridgeHandler handler, std::function<std::string()>
 
 void CommandBridge::attach(WebKitUserContentManager* manager) {
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kChannel,
-                                                                         nullptr);
+                                                                         kShellWorld);
   g_signal_connect(manager, "script-message-with-reply-received::velora", G_CALLBACK(on_message),
                    this);
-  const gchar* const allow_list[] = {"velora-app://app/*", nullptr};
-  WebKitUserScript* script =
-      webkit_user_script_new(kShellScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
-  webkit_user_content_manager_add_script(manager, script);
-  webkit_user_script_unref(script);
+  add_top_frame_script(manager, kWorldScript, kShellWorld);
+  add_top_frame_script(manager, kPageScript, nullptr);
 }
 
 gboolean CommandBridge::on_message(WebKitUserContentManager*, JSCValue* value,

@@ -11,6 +11,14 @@
 namespace velora::platform::gtk {
 namespace {
 
+// How long a closing window waits for the page's pending save.
+constexpr guint kBeforeCloseMs = 3000;
+
+// Resolves once the page has written what it has not saved yet; pages without the hook (the
+// sign-in card, a test page) answer at once.
+constexpr const char* kBeforeCloseScript =
+    "if (typeof window.veloraBeforeClose === 'function') await window.veloraBeforeClose();";
+
 std::vector<ScreenRect> monitors() {
   std::vector<ScreenRect> rects;
   GdkDisplay* display = gdk_display_get_default();
@@ -133,8 +141,48 @@ gboolean MainWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpo
 }
 
 gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
-  static_cast<MainWindow*>(self)->save_state();
-  return FALSE;
+  auto& window = *static_cast<MainWindow*>(self);
+  if (window.closed_) return FALSE;
+  if (!window.closing_) {
+    window.save_state();
+    window.ask_page_before_close();
+  }
+  return TRUE;  // the window goes once the page has answered or the time is up
+}
+
+void MainWindow::ask_page_before_close() {
+  closing_ = true;
+  close_deadline_.set(g_timeout_add(
+      kBeforeCloseMs,
+      [](gpointer self) -> gboolean {
+        auto& window = *static_cast<MainWindow*>(self);
+        window.close_deadline_.forget();
+        window.finish_close();
+        return G_SOURCE_REMOVE;
+      },
+      this));
+  webkit_web_view_call_async_javascript_function(view_, kBeforeCloseScript, -1, nullptr, nullptr,
+                                                 nullptr, nullptr, on_page_ready_to_close, this);
+}
+
+// A rejected promise or a page that cannot run scripts closes the window all the same.
+void MainWindow::on_page_ready_to_close(GObject* view, GAsyncResult* result, gpointer self) {
+  GError* error = nullptr;
+  JSCValue* value =
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (value != nullptr) g_object_unref(value);
+  if (error != nullptr) {
+    std::cerr << "[velora] sayfa kapanmadan once kaydedemedi: " << error->message << std::endl;
+    g_error_free(error);
+  }
+  static_cast<MainWindow*>(self)->finish_close();
+}
+
+void MainWindow::finish_close() {
+  if (closed_) return;
+  closed_ = true;
+  close_deadline_.reset();
+  gtk_widget_destroy(window_);
 }
 
 // The main window stays on the built-in pages (they alone get the command channel); web links

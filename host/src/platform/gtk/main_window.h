@@ -10,6 +10,7 @@
 
 #include "app/window_state.h"
 #include "platform/gtk/command_bridge.h"
+#include "platform/gtk/glib_handles.h"
 #include "platform/shell.h"
 
 namespace velora::platform::gtk {
@@ -26,6 +27,7 @@ struct TestAnswers {
 
 // The one main window: its web view on the built-in pages with the command channel, placed and
 // sized from the saved state, saving it again on move, resize (at most every 400 ms) and close.
+// Asked to close, it first lets the page write what it has not saved yet (at most 3 s).
 class MainWindow {
  public:
   MainWindow(WebKitWebContext* context, const MainWindowOptions& options, CommandBridge& bridge,
@@ -40,6 +42,7 @@ class MainWindow {
   static gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer self);
   static gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer self);
   static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static void on_page_ready_to_close(GObject* view, GAsyncResult* result, gpointer self);
   static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
   static gboolean on_permission(WebKitWebView* view, WebKitPermissionRequest* request,
@@ -51,12 +54,17 @@ class MainWindow {
                               gpointer self);
   void place(const WindowState& state);
   void save_state();
+  void ask_page_before_close();
+  void finish_close();
 
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   std::filesystem::path state_file_;
   SaveThrottle throttle_;
   bool minimized_ = false;
+  bool closing_ = false;  // the page has been asked to write its pending change
+  bool closed_ = false;
+  SourceId close_deadline_;
   bool report_load_ = false;
   std::optional<TestAnswers> test_answers_;
 };
