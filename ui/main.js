@@ -38,7 +38,8 @@ import {
   isMobileSidebarOpen,
   setupDrawer,
 } from "./app/drawer/drawer.js";
-import { flushEditorSave, openItemEditor, setupEditor } from "./app/editor/editor.js";
+import { journalKey, openItemEditor, saveBeforeLeaving, setupEditor } from "./app/editor/editor.js";
+import { recoverJournal } from "./app/editor/journal.js";
 import { wireFocusButtons } from "./app/editor/focus-mode.js";
 import { maybeShowGuideFirstRun } from "./app/guide/first-run.js";
 import { setupGuideButtons, showGuideButton } from "./app/guide/guide-buttons.js";
@@ -88,6 +89,7 @@ import {
   migrateLegacyIfNeeded,
   notesState,
   onActiveSectionChanged,
+  persistSections,
   whenNotesComplete,
 } from "./app/state/notes.js";
 import { applySettings, loadSettings, setSetting, settings } from "./app/state/settings.js";
@@ -272,6 +274,14 @@ function startWorkspace() {
     openFirstSection,
     whenNotesComplete,
     setups: [
+      // Before the first poll: what the editor had not saved when the page last went comes back.
+      () =>
+        recoverJournal({
+          storage: win.localStorage,
+          key: journalKey(),
+          sections: notesState.sections,
+          persist: () => persistSections(win.api),
+        }).catch((e) => console.warn("[journal]", e?.message ?? e)),
       () => setupSyncIndicator(win),
       () => setupAccountMenu(doc),
       () => setupCloudPolling(win, pollIntervalMs > 0 ? { intervalMs: pollIntervalMs } : {}),
@@ -301,8 +311,11 @@ function startWorkspace() {
     startAutoBackup: () => maybeAutoBackup(false),
     offerLegacyBackup: () => maybeOfferMigration(),
     whenGuideClosed: (run) => whenGuideClosed(doc, run),
-    onPageHide: (listener) => win.addEventListener("pagehide", listener),
-    flushPendingEdit: flushEditorSave,
+    onPageHide: (listener) => {
+      win.addEventListener("pagehide", listener);
+      win.addEventListener("beforeunload", listener);
+    },
+    flushPendingEdit: saveBeforeLeaving,
   });
   started.then((signedIn) => {
     if (signedIn) win.performance.mark("velora:ready");
@@ -318,6 +331,10 @@ const guideContent = loadGuideContent();
 
 // Host bridge; null in a plain browser.
 win.veloraNative = createNativeBridge(win.veloraShell);
+
+// Asked before the window closes and before every reload the app makes: resolves once the
+// editor's pending change is written (the desktop host waits a few seconds for it at most).
+win.veloraBeforeClose = () => saveBeforeLeaving();
 
 // Storage facade, sync, accounts and the backend client: publishes `api`, `veloraAuth`, `supa`.
 try {

@@ -9,6 +9,7 @@ import {
   normalizeEmail,
   sendButtonLabel,
 } from "./auth-rules.js";
+import { reloadAfterSave } from "../shared/reload-after-save.js";
 
 const LOGIN_SUBTITLE = "Notlarına her cihazdan erişmek için giriş yap";
 const ADD_SUBTITLE = "Mevcut oturumun açık kalacak. Eklemek istediğin hesabın e-postasını gir.";
@@ -22,10 +23,15 @@ async function settle(operation) {
   }
 }
 
+const LOCAL_OUTBOX_TEXT = "Bu bilgisayardaki sunucu kodu e-postayla göndermez:";
+const LOCAL_OUTBOX_LINK = "giriş kodlarını aç";
+
 export function createAuthUI({
   doc = globalThis.document,
   getAuth = () => globalThis.veloraAuth,
-  reload = () => globalThis.location.reload(),
+  reload = () => reloadAfterSave(globalThis),
+  getConfig = () => globalThis.VELORA_CONFIG,
+  openLink = (url) => globalThis.api?.openExternal?.(url),
 } = {}) {
   const $ = (id) => doc.getElementById(id);
   let mode = "login";
@@ -161,6 +167,24 @@ export function createAuthUI({
     setTimeout(() => $("auth-email").focus(), 80);
   }
 
+  /** With the host's own local server the codes are not mailed: the hint points at its outbox. */
+  function showLocalOutbox() {
+    const outbox = getConfig()?.localOutbox;
+    const hint = $("auth-step-email").querySelector(".auth-help");
+    if (typeof outbox !== "string" || !outbox || !hint) return;
+    const link = doc.createElement("a");
+    link.href = outbox;
+    link.textContent = LOCAL_OUTBOX_LINK;
+    link.addEventListener("click", (event) => {
+      event.preventDefault();
+      openLink(outbox);
+    });
+    // Two pieces, so the sentence and the link can each be looked up on their own.
+    const text = doc.createElement("span");
+    text.textContent = LOCAL_OUTBOX_TEXT;
+    hint.replaceChildren(text, " ", link);
+  }
+
   const onEnter = (action) => (event) => {
     if (event.key === "Enter" && !event.isComposing) {
       event.preventDefault();
@@ -171,6 +195,7 @@ export function createAuthUI({
   function bind() {
     if (bound) return;
     bound = true;
+    showLocalOutbox();
     $("auth-send").addEventListener("click", sendCode);
     $("auth-email").addEventListener("keydown", onEnter(sendCode));
     $("auth-verify").addEventListener("click", verify);

@@ -1,5 +1,6 @@
 // Starts the storage facade, sync and account vault for this page and publishes `api`,
 // `veloraAuth` and `supa` on the window.
+import { reloadAfterSave } from "../shared/reload-after-save.js";
 import { uid } from "../shared/uid.js";
 import { createCloud } from "./cloud.js";
 import { createDeviceStore } from "./store/device-store.js";
@@ -52,7 +53,7 @@ export function startCloud(win = window, { hostCommands } = {}) {
     getIndexedDB: () => win.indexedDB,
     win,
     isOnline,
-    reload: () => win.location.reload(),
+    reload: () => reloadAfterSave(win),
     notesChannel: workerChannel({
       makeWorker: () =>
         takeEarlyWorker(win) ?? new win.Worker(PERSIST_WORKER_URL, { type: "module" }),

@@ -12,6 +12,7 @@ import {
 import { ATTR, EN, MESSAGES } from "./en/index.js";
 import { wrapMessageBoxes } from "./message-boxes.js";
 import { createPageTranslator } from "./page-translator.js";
+import { reloadAfterSave } from "../shared/reload-after-save.js";
 
 export const LANG_KEY = "velora_lang";
 
@@ -82,7 +83,7 @@ export function createI18n({
   doc = globalThis.document,
   storage = globalThis.localStorage,
   preferred = globalThis.navigator?.language,
-  reload = () => globalThis.location.reload(),
+  reload = () => reloadAfterSave(globalThis),
 } = {}) {
   const lang = resolveLang(readStored(storage), preferred);
   const english = lang === "en";

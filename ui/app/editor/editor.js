@@ -14,9 +14,11 @@ import {
   onPersist,
   persistSections,
 } from "../state/notes.js";
+import { journalKeyFor } from "../../cloud/store/keys.js";
 import { byId, setShown } from "../widgets/dom.js";
 import { t } from "../widgets/interface-text.js";
 import { openModal } from "../widgets/name-window.js";
+import { createPendingEdits, writeJournal } from "./journal.js";
 
 export const AUTOSAVE_MS = 700;
 const COUNTS_MS = 180;
@@ -28,6 +30,9 @@ const editor = {
   /** Copy of the last selection range that lay inside the editing area. */
   range: null,
 };
+
+// Typing and renames no device write has taken yet: copied into the journal when the page goes.
+const pending = createPendingEdits();
 
 const area = () => byId("editor-content");
 const body = () => globalThis.document.body;
@@ -60,14 +65,33 @@ export function updateEditorStats() {
 
 const updateStatsSoon = debounce(updateEditorStats, COUNTS_MS);
 
-/** Copies unsaved typing into the open note; runs first in every write of the notes. */
+/**
+ * Copies unsaved typing into the open note; runs first in every write of the notes. Gives what to
+ * do once the device holds the write: the edits it carried leave the journal's list.
+ */
 export function snapshotEditor() {
   const item = editor.dirty ? getActiveItem() : null;
   if (item) {
     item.content = area().innerHTML;
     item.updatedAt = Date.now();
+    pending.note(item);
   }
   editor.dirty = false;
+  const carried = pending.mark();
+  return carried.size ? (result) => result?.deviceFailed || pending.confirm(carried) : null;
+}
+
+export const journalKey = () => journalKeyFor(globalThis.api?.getActiveUid?.() ?? null);
+
+/**
+ * The page is going away (a reload, a closed window): the pending save starts, and since nothing
+ * here can wait for it, what it carries is also written synchronously to the journal, which the
+ * next start puts back where the device did not take it.
+ */
+export function saveBeforeLeaving() {
+  const saved = flushEditorSave();
+  writeJournal(globalThis.localStorage, journalKey(), pending.list());
+  return saved;
 }
 
 export function scheduleEditorSave() {
@@ -179,6 +203,7 @@ function renameOpenNote() {
       if (target?.id !== itemId) return;
       target.title = title;
       target.updatedAt = Date.now();
+      pending.note(target);
       byId("editor-title").textContent = title;
       persistSections();
     },

@@ -25,7 +25,8 @@ export const notesState = {
 };
 
 // Other modules join the save path without this module knowing them: the editor copies its
-// unsaved typing in before the write, the sync indicator refreshes after it.
+// unsaved typing in before the write (and may return what to do once the device holds it), the
+// sync indicator refreshes after it.
 const persistHooks = { before: [], after: [] };
 
 export function onPersist({ before, after } = {}) {
@@ -92,12 +93,16 @@ export function getActiveItem() {
 }
 
 async function writeSections(save) {
-  for (const before of persistHooks.before) before();
+  const whenWritten = persistHooks.before
+    .map((before) => before())
+    .filter((then) => typeof then === "function");
   notesState.hasStoredList = true;
   try {
     // The facade hands over only what changed since the last write; the whole value is kept and
     // uploaded off the page's thread.
-    await save(notesState.sections);
+    const result = await save(notesState.sections);
+    for (const written of whenWritten) written(result);
+    return result;
   } finally {
     for (const after of persistHooks.after) after();
   }

@@ -79,7 +79,6 @@ export function setupCloudPolling(win = globalThis.window, { intervalMs = POLL_I
     if (win.document.visibilityState === "hidden") flushEditorSave();
     else flushThenPoll(win);
   });
-  win.addEventListener("pagehide", flushEditorSave);
   win.addEventListener("focus", () => flushThenPoll(win));
   win.addEventListener("online", () => {
     flushThenPoll(win);

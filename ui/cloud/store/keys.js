@@ -48,3 +48,6 @@ export const archiveKeyFor = (uid) => ARCHIVE_PREFIX + uid;
 export const migrationOfferedKeyFor = (uid) => `velora_migration_offered:${uid}`;
 export const lastAutoBackupKeyFor = (uid) =>
   uid ? `velora_last_auto_backup:${uid}` : "velora_last_auto_backup";
+
+/** The editor's journal: what it had not yet saved when the page went away (local storage). */
+export const journalKeyFor = (uid) => `velora_journal:${scopeId(uid)}`;
