@@ -9,6 +9,8 @@ namespace velora {
 namespace {
 
 constexpr std::string_view kToken = "access_token=";
+// The application's own pages, which the sign-in window does not serve.
+constexpr std::string_view kAppScheme = "velora-app";
 
 std::optional<RedirectTarget> target_of(std::string_view address) {
   const auto uri = parse_uri(address);
@@ -95,6 +97,11 @@ std::optional<Json> judge_sign_in_navigation(std::string_view address,
   const bool has_token = (fragment && fragment->find(kToken) != std::string::npos) ||
                          (query && query->find(kToken) != std::string::npos);
   const bool at_redirect = redirect && target && same_place(*target, *redirect);
+  // Sent back to one of the app's pages anywhere but the redirect: the user left the sign-in, and
+  // whatever that address carries is not taken.
+  if (uri && uri->scheme == kAppScheme && !(at_redirect && has_token)) {
+    return Json{{"ok", false}, {"canceled", true}};
+  }
   const bool callback = velora_scheme || (at_redirect && has_token);
   const auto error = provider_error(fragment, query);
   if (!callback && !error) return std::nullopt;

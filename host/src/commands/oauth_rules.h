@@ -35,7 +35,8 @@ std::optional<std::string> provider_error(const std::optional<std::string>& frag
 
 // The sign-in result for a navigation that ends the sign-in, or nothing to let it load. Tokens
 // count only at the expected redirect address (scheme, host, port and path) or under the
-// "velora" scheme; any other page whose address merely holds "access_token=" is ordinary.
+// "velora" scheme; any other page whose address merely holds "access_token=" is ordinary. One of
+// the app's own pages (velora-app://) anywhere else ends the sign-in as cancelled.
 std::optional<Json> judge_sign_in_navigation(std::string_view address,
                                              const std::optional<RedirectTarget>& redirect);
 

@@ -4,20 +4,25 @@
 - Closing lets the page write what it has not saved yet: the host asks `veloraBeforeClose` and
   waits for it, at most 3 s, whether it resolves, rejects or never answers.
 - Only the top frame's page reaches the commands: frames of every kind find no channel.
+- A sign-in window sent to one of the app's own pages ends the sign-in as cancelled.
 
     run_window_test.py --binary build/bin/velora
 """
 
 import argparse
+import http.server
 import json
 import os
 import shutil
+import ssl
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
-from run_desktop_tests import prepare_home, read_json, run_in_own_session, write
+from run_desktop_tests import (SignInSite, make_certificate, prepare_home, read_json,
+                               run_in_own_session, write)
 
 ARGS = None
 
@@ -103,8 +108,24 @@ answer(results);
 """
 
 
+SIGN_IN_TO_APP = """
+const site = await (await fetch("site.txt")).text();
+answer(await window.veloraShell.invoke("google_sign_in", { url: site + "/start/app" }));
+"""
+
+
+class SiteSendingToTheApp(SignInSite):
+    """A provider that sends the window back to the app's own start page."""
+
+    def do_GET(self):
+        if self.path == "/start/app":
+            self.redirect("velora-app://app/index.html")
+        else:
+            super().do_GET()
+
+
 class MainWindow(unittest.TestCase):
-    def run_case(self, script, timeout=60):
+    def run_case(self, script, timeout=60, prepare=None):
         """The host on a page running `script`; gives (answers, seconds from the last answer to the
         host's exit, data root)."""
         root = tempfile.mkdtemp(prefix="velora-window-")
@@ -116,6 +137,8 @@ class MainWindow(unittest.TestCase):
         write(os.path.join(test_dir, "probe.js"), PROBE)
         write(os.path.join(test_dir, "framed.html"), '<!doctype html><script src="probe.js"></script>')
         write(os.path.join(test_dir, "dialogs.json"), json.dumps([{"confirm": True}]))
+        if prepare:
+            prepare(test_dir, env)
         host = run_in_own_session(
             ["xvfb-run", "-a", "-s", "-screen 0 1280x800x24", ARGS.binary, "--test", test_dir],
             env, timeout)
@@ -158,6 +181,31 @@ class MainWindow(unittest.TestCase):
         self.assertEqual(answers["topConfirm"], True)
         requests = read_json(os.path.join(test_dir, "dialog-requests.json"), [])
         self.assertEqual([r["title"] for r in requests], ["Üst"])
+
+    def test_a_sign_in_sent_to_the_apps_pages_is_cancelled(self):
+        site = None
+
+        def prepare(test_dir, env):
+            nonlocal site
+            cert, key = make_certificate(test_dir)
+            site = http.server.ThreadingHTTPServer(("127.0.0.1", 0), SiteSendingToTheApp)
+            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            context.load_cert_chain(cert, key)
+            site.socket = context.wrap_socket(site.socket, server_side=True)
+            threading.Thread(target=site.serve_forever, daemon=True).start()
+            base = "https://127.0.0.1:%d" % site.server_address[1]
+            write(os.path.join(test_dir, "site.txt"), base)
+            env["VELORA_BACKEND_URL"] = "http://127.0.0.1:9"
+            env["VELORA_PUBLISHABLE_KEY"] = "sb_publishable_test"
+            env["VELORA_OAUTH_REDIRECT"] = base + "/callback"
+
+        try:
+            answers, _, _, _ = self.run_case(SIGN_IN_TO_APP, prepare=prepare)
+        finally:
+            if site:
+                site.shutdown()
+        # The app then says "Giriş iptal edildi", as for a window the user closed.
+        self.assertEqual(answers, {"ok": False, "canceled": True})
 
 
 if __name__ == "__main__":

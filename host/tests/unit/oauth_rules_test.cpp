@@ -78,6 +78,10 @@ TEST(OauthRules, OnlyTheRedirectOrTheVeloraSchemeEndsSignIn) {
       {"https://app.example/app/", nullptr},
       {"velora://auth/callback#access_token=v", R"({"ok":true,"hash":"access_token=v"})"},
       {"velora://auth/callback", R"({"ok":false,"canceled":true})"},
+      // The app's own pages are not shown there: the sign-in ends as cancelled, tokens untaken.
+      {"velora-app://app/index.html", R"({"ok":false,"canceled":true})"},
+      {"velora-app://app/#access_token=injected", R"({"ok":false,"canceled":true})"},
+      {"velora-app://app/?error=access_denied", R"({"ok":false,"canceled":true})"},
       {"https://app.example/app/?error=access_denied&error_description=Vazge%C3%A7ildi+x#",
        R"({"ok":false,"hash":"","query":"error=access_denied&error_description=Vazge%C3%A7ildi+x","error":"Vazgeçildi x"})"},
       {"https://backend.example/callback?error=server_error",
@@ -95,6 +99,10 @@ TEST(OauthRules, OnlyTheRedirectOrTheVeloraSchemeEndsSignIn) {
   // Without any known redirect only the velora scheme carries tokens.
   EXPECT_FALSE(judge_sign_in_navigation("https://app.example/app/#access_token=t", std::nullopt));
   EXPECT_TRUE(judge_sign_in_navigation("velora://x#access_token=t", std::nullopt));
+  // An app page that is the expected redirect carries its tokens as any redirect does.
+  const auto app_redirect = expected_redirect("velora-app://app/", "");
+  EXPECT_EQ(judge_sign_in_navigation("velora-app://app/#access_token=t", app_redirect)->dump(),
+            R"({"ok":true,"hash":"access_token=t"})");
 }
 
 }  // namespace
