@@ -42,6 +42,9 @@ export function bindContextMenuTrigger(element, open) {
     open(event.clientX, event.clientY);
   });
   let timer = null;
+  // The lift that ends a long press must not also click the element (opening what it holds and
+  // closing the menu that just opened).
+  let pressed = false;
   const cancel = () => {
     clearTimeout(timer);
     timer = null;
@@ -52,16 +55,36 @@ export function bindContextMenuTrigger(element, open) {
       const touch = event.touches[0];
       if (!touch) return;
       cancel();
+      pressed = false;
       timer = setTimeout(() => {
         timer = null;
+        pressed = true;
         open(touch.clientX, touch.clientY);
       }, LONG_PRESS_MS);
     },
     { passive: true },
   );
-  for (const type of ["touchend", "touchmove", "touchcancel"]) {
+  element.addEventListener("touchend", (event) => {
+    cancel();
+    if (!pressed) return;
+    event.preventDefault();
+    setTimeout(() => {
+      pressed = false;
+    }, 400);
+  });
+  for (const type of ["touchmove", "touchcancel"]) {
     element.addEventListener(type, cancel, { passive: true });
   }
+  element.addEventListener(
+    "click",
+    (event) => {
+      if (!pressed) return;
+      pressed = false;
+      event.preventDefault();
+      event.stopPropagation();
+    },
+    true,
+  );
 }
 
 /** Document-wide hiding; wired once when the workspace module starts. */
