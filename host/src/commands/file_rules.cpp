@@ -63,4 +63,14 @@ Result<std::string> external_link(std::string_view url) {
   return uri->normalized;
 }
 
+std::filesystem::path dialog_start_folder(const std::optional<std::filesystem::path>& last_choice,
+                                          const std::optional<std::filesystem::path>& usual,
+                                          const std::filesystem::path& home) {
+  std::error_code ignored;
+  for (const auto* folder : {&last_choice, &usual}) {
+    if (*folder && std::filesystem::is_directory(**folder, ignored)) return **folder;
+  }
+  return home;
+}
+
 }  // namespace velora

@@ -29,6 +29,13 @@ struct TextExportType {
 // "html", "md", anything else is plain text.
 TextExportType text_export_type(std::string_view ext);
 
+// Where a file dialog opens: the folder of the user's last choice in that kind of dialog while it
+// is still there, else `usual` (Documents for saving, Downloads for opening) when it exists, else
+// the home folder.
+std::filesystem::path dialog_start_folder(const std::optional<std::filesystem::path>& last_choice,
+                                          const std::optional<std::filesystem::path>& usual,
+                                          const std::filesystem::path& home);
+
 // An http(s) address with a host, in the parser's normalised form, or the message for the page.
 Result<std::string> external_link(std::string_view url);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/legacy_rules.h"
+#include "temp_dir.h"
 
 namespace velora {
 namespace {
@@ -86,6 +87,28 @@ TEST(FileRules, LegacyKeysNeverReachOutsideTheFolder) {
   for (const char* key : {"", "a.b", "../x", "a/b", "a\\b", "ş", "a b"}) {
     EXPECT_FALSE(is_legacy_key(key)) << key;
   }
+}
+
+TEST(FileRules, DialogsOpenWhereTheUserLastChoseOrInTheUsualFolder) {
+  const testing::TempDir root;
+  const auto documents = root.path() / "Belgeler";
+  const auto last = root.path() / "Projeler";
+  std::filesystem::create_directories(documents);
+  std::filesystem::create_directories(last);
+  const auto home = root.path();
+  const auto gone = root.path() / "silindi";
+  struct Case {
+    std::optional<std::filesystem::path> last, usual;
+    std::filesystem::path start;
+  };
+  const Case cases[] = {
+      {std::nullopt, documents, documents},  // first dialog
+      {last, documents, last},               // where the user chose before
+      {gone, documents, documents},          // that folder has been removed since
+      {std::nullopt, gone, home},            // the usual folder does not exist
+      {std::nullopt, std::nullopt, home},    // the desktop names none
+  };
+  for (const auto& c : cases) EXPECT_EQ(dialog_start_folder(c.last, c.usual, home), c.start);
 }
 
 }  // namespace

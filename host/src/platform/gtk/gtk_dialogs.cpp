@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "commands/file_rules.h"
 #include "platform/gtk/glib_handles.h"
 #include "platform/gtk/main_thread.h"
 
@@ -45,13 +46,28 @@ void on_file_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   post_to_main([dialog] { g_object_unref(dialog); });
 }
 
+std::optional<std::filesystem::path> user_folder(GUserDirectory kind) {
+  const gchar* folder = g_get_user_special_dir(kind);
+  return folder != nullptr ? std::optional<std::filesystem::path>(folder) : std::nullopt;
+}
+
+// Where the dialog opens; the chosen file's folder is remembered for the next one.
 void show_file_dialog(GtkFileChooserAction action, const std::string& title,
                       const std::vector<FileFilter>& filters, const std::string* proposed_name,
-                      FinishPath finish) {
+                      std::optional<std::filesystem::path>& last_folder, FinishPath finish) {
   GtkFileChooserNative* dialog =
       gtk_file_chooser_native_new(title.c_str(), nullptr, action, nullptr, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   add_filters(chooser, filters);
+  const auto usual =
+      user_folder(action == GTK_FILE_CHOOSER_ACTION_SAVE ? G_USER_DIRECTORY_DOCUMENTS
+                                                         : G_USER_DIRECTORY_DOWNLOAD);
+  gtk_file_chooser_set_current_folder(
+      chooser, dialog_start_folder(last_folder, usual, g_get_home_dir()).c_str());
+  finish = [&last_folder, finish = std::move(finish)](PathResult chosen) {
+    if (chosen) last_folder = chosen->parent_path();
+    finish(std::move(chosen));
+  };
   if (proposed_name != nullptr) {
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     gtk_file_chooser_set_current_name(chooser, proposed_name->c_str());
@@ -71,16 +87,16 @@ void on_confirm_response(GtkDialog* dialog, gint response, gpointer data) {
 }  // namespace
 
 std::optional<std::filesystem::path> GtkDialogs::choose_save_path(const SaveDialog& dialog) {
-  return await_main<PathResult>([dialog](FinishPath finish) {
+  return await_main<PathResult>([this, dialog](FinishPath finish) {
     show_file_dialog(GTK_FILE_CHOOSER_ACTION_SAVE, dialog.title, dialog.filters,
-                     &dialog.proposed_name, std::move(finish));
+                     &dialog.proposed_name, last_save_folder_, std::move(finish));
   });
 }
 
 std::optional<std::filesystem::path> GtkDialogs::choose_open_path(const OpenDialog& dialog) {
-  return await_main<PathResult>([dialog](FinishPath finish) {
+  return await_main<PathResult>([this, dialog](FinishPath finish) {
     show_file_dialog(GTK_FILE_CHOOSER_ACTION_OPEN, dialog.title, dialog.filters, nullptr,
-                     std::move(finish));
+                     last_open_folder_, std::move(finish));
   });
 }
 
