@@ -34,8 +34,8 @@ mount_in() { # mount_in TARGET MOUNT-ARGS...
 }
 
 # The machine's own Debian mirror (its first deb822 or one-line source), else Debian's.
-mirror=$(grep -hsE '^(URIs:|deb )' /etc/apt/sources.list.d/debian.sources /etc/apt/sources.list |
-  grep -v security | head -1 | awk '{print $2}')
+mirror=$(cat /etc/apt/sources.list.d/debian.sources /etc/apt/sources.list 2>/dev/null |
+  grep -E '^(URIs:|deb )' | grep -v security | head -1 | awk '{print $2}' || true)
 mirror=${mirror:-http://deb.debian.org/debian}
 security=${mirror%/debian}/debian-security
 
