@@ -70,6 +70,20 @@ HostConfig resolve_host_config(const EnvLookup& env, const std::optional<std::st
   return config;
 }
 
+bool needs_local_backend(const HostConfig& config) {
+  return !config.overrides_builtin && config.publishable_key.empty();
+}
+
+HostConfig with_local_backend(HostConfig config, const std::string& url,
+                              const std::string& publishable_key) {
+  config.overrides_builtin = true;
+  config.backend_url = url;
+  config.publishable_key = publishable_key;
+  config.oauth_redirect.clear();
+  config.local_outbox = url + "/_dev/mail";
+  return config;
+}
+
 std::string config_script(const HostConfig& config) {
   const auto literal = [](const std::string& value) { return Json(value).dump(); };
   return "// Served by the desktop host from its configuration.\n"
@@ -82,6 +96,8 @@ std::string config_script(const HostConfig& config) {
          ",\n"
          "  oauthRedirect: " +
          literal(config.oauth_redirect) + ",\n" +
+         (config.local_outbox.empty() ? ""
+                                      : "  localOutbox: " + literal(config.local_outbox) + ",\n") +
          (config.module_entry ? "  moduleEntry: true,\n" : "") + "};\n";
 }
 

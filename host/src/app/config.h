@@ -19,6 +19,8 @@ struct HostConfig {
   bool overrides_builtin = false;
   // The application's modules one by one instead of the built bundle (tests that import them).
   bool module_entry = false;
+  // The outbox page of the host's own local server, shown on the sign-in card; empty otherwise.
+  std::string local_outbox;
   // Extra connect-src sources for the speech model's file host.
   std::vector<std::string> model_sources;
 };
@@ -33,6 +35,14 @@ using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
 HostConfig resolve_host_config(const EnvLookup& env, const std::optional<std::string>& config_file,
                                std::string_view builtin_config_js,
                                std::string_view builtin_model_sources);
+
+// True when neither the environment, the config file nor the built-in config.js names a usable
+// backend (the built-in one ships without a publishable key): the host then starts its own.
+bool needs_local_backend(const HostConfig& config);
+
+// `config` pointed at the host's own velora-server at `url` (no trailing slash).
+HostConfig with_local_backend(HostConfig config, const std::string& url,
+                              const std::string& publishable_key);
 
 // The config.js served in place of the built-in one.
 std::string config_script(const HostConfig& config);

@@ -32,6 +32,7 @@ KnownFolders known_folders_from_environment() {
   folders.local_app_data = under(g_get_user_cache_dir(), identifier);
   // The notes are kept in the web view's storage first, so it must not sit in a cache folder.
   folders.web_data = under(g_get_user_data_dir(), identifier);
+  folders.config_root = under(g_get_user_config_dir(), "velora");
   return folders;
 }
 

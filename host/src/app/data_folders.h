@@ -16,11 +16,14 @@ struct KnownFolders {
   std::optional<std::filesystem::path> desktop;
   std::filesystem::path local_app_data;  // per-identifier folder for the web views' own data
   std::filesystem::path web_data;        // the main web view's storage (notes live there)
+  std::filesystem::path config_root;     // "velora" in the user's configuration folder
 
   std::filesystem::path window_state_file() const { return data_root / "window-state.json"; }
   std::filesystem::path legacy_folder() const { return data_root / "data"; }
   std::filesystem::path backups_folder() const { return data_root / "backups"; }
-  std::filesystem::path config_file() const { return data_root / "config.json"; }
+  std::filesystem::path config_file() const { return config_root / "config.json"; }
+  // The host's own velora-server keeps its database, keys and outbox here.
+  std::filesystem::path local_server_data() const { return data_root / "server"; }
 };
 
 KnownFolders known_folders_from_environment();

@@ -89,5 +89,50 @@ TEST(Config, PolicyNeverCarriesAnUnusableBackendAddress) {
             std::string::npos);
 }
 
+TEST(Config, OnlyAnUnconfiguredHostStartsItsOwnBackend) {
+  constexpr const char* kShipped = R"js(window.VELORA_CONFIG = {
+  supabaseUrl: "http://127.0.0.1:8787",
+  supabaseKey: "",
+  oauthRedirect: "",
+};)js";
+  const std::string file = R"({"supabaseUrl":"https://file.example","supabaseKey":"k"})";
+  struct Case {
+    std::map<std::string, std::string> env;
+    std::optional<std::string> file;
+    const char* builtin;
+    bool local;
+  } cases[] = {
+      {{}, std::nullopt, kShipped, true},
+      {{}, std::nullopt, "", true},
+      {{}, R"({"supabaseUrl":""})", kShipped, true},
+      {{}, std::nullopt, kBuiltin, false},
+      {{}, file, kShipped, false},
+      {{{"VELORA_BACKEND_URL", "http://127.0.0.1:9"}}, std::nullopt, kShipped, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(needs_local_backend(resolve_host_config(env_of(c.env), c.file, c.builtin, "")),
+              c.local)
+        << c.file.value_or("") << " " << c.builtin;
+  }
+}
+
+TEST(Config, TheLocalBackendBringsItsOutboxPage) {
+  const auto config = with_local_backend(
+      resolve_host_config(env_of({}), std::nullopt, kBuiltin, "https://models.example"),
+      "http://127.0.0.1:40123", "sb_publishable_local");
+  EXPECT_FALSE(needs_local_backend(config));
+  EXPECT_EQ(config_script(config),
+            "// Served by the desktop host from its configuration.\n"
+            "window.VELORA_CONFIG = {\n"
+            "  supabaseUrl: \"http://127.0.0.1:40123\",\n"
+            "  supabaseKey: \"sb_publishable_local\",\n"
+            "  oauthRedirect: \"\",\n"
+            "  localOutbox: \"http://127.0.0.1:40123/_dev/mail\",\n};\n");
+  EXPECT_NE(content_security_policy(config).find(
+                "connect-src 'self' http://127.0.0.1:40123 ws://127.0.0.1:40123 "
+                "https://models.example;"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace velora
