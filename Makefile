@@ -6,7 +6,7 @@ WERROR ?= $(if $(CI),ON,OFF)
 # pinned one here (tools/setup/node.sh); everything below runs with it first on PATH.
 export PATH := $(CURDIR)/tools/setup/node/node_modules/node/bin:$(PATH)
 
-.PHONY: all deps configure build run test lint format clean
+.PHONY: all deps configure build run test lint format clean install deb
 
 all: build
 
@@ -25,6 +25,18 @@ run: build
 # The lint runs inside the suite, so that a lint error fails `make test` but every suite still runs.
 test: build
 	@bash tests/run-all.sh
+
+# Installs the application, the server, their desktop files, manual pages and service units.
+# PREFIX=/usr puts the service's settings in /etc; DESTDIR stages the whole install elsewhere.
+PREFIX ?= /usr/local
+install: build
+	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# build/velora_<version>_<arch>.deb, packed by CPack from the same build.
+deb: build
+	@cpack --config $(BUILD_DIR)/CPackConfig.cmake -B build/package >/dev/null
+	@mv build/package/velora_*.deb build/
+	@ls build/velora_*.deb
 
 lint: deps
 	@bash tools/lint.sh

@@ -8,6 +8,9 @@ export default {
   "Giriş kodu gönder": "Send sign-in code",
   "Kod gelmiyorsa Gereksiz/Spam ve karantina klasörlerini kontrol et.":
     "If the code does not arrive, check Spam and your quarantine folder.",
+  "Bu bilgisayardaki sunucu kodu e-postayla göndermez:":
+    "The server on this computer does not mail the code:",
+  "giriş kodlarını aç": "open the sign-in codes",
   "E-postandaki giriş kodu": "The code in your email",
   "Doğrula ve giriş yap": "Verify and sign in",
   "Farklı e-posta kullan": "Use a different email",
