@@ -4,10 +4,11 @@
 export const IMPORT_ACCEPT =
   ".txt,.md,.markdown,.mdown,.pdf,text/plain,text/markdown,application/pdf";
 
-// A text file is read whole into one note; a PDF's bytes go to the PDF reader, which pages them.
+// A text file is decoded in parts into one note; a PDF's bytes go to the PDF reader, which pages
+// them.
 const MB = 1024 * 1024;
-export const IMPORT_LIMITS = { text: 20 * MB, md: 20 * MB, pdf: 200 * MB };
-const LIMIT_TEXTS = { text: "20 MB", md: "20 MB", pdf: "200 MB" };
+export const IMPORT_LIMITS = { text: 200 * MB, md: 200 * MB, pdf: 200 * MB };
+const LIMIT_TEXTS = { text: "200 MB", md: "200 MB", pdf: "200 MB" };
 
 /** `pdf`, `md` (md, markdown, mdown) or `text`, from the text after the last dot, any case. */
 export function importKindOf(fileName) {

@@ -21,8 +21,8 @@ test("import kinds and size limits", () => {
   ];
   for (const [name, kind] of kinds) assert.equal(importKindOf(name), kind, name);
   const MB = 1024 * 1024;
-  assert.equal(importSizeError("text", 20 * MB), null);
-  assert.equal(importSizeError("md", 20 * MB + 1), "Dosya çok büyük (en fazla 20 MB).");
+  assert.equal(importSizeError("text", 200 * MB), null);
+  assert.equal(importSizeError("md", 200 * MB + 1), "Dosya çok büyük (en fazla 200 MB).");
   assert.equal(importSizeError("pdf", 200 * MB), null);
   assert.equal(importSizeError("pdf", 200 * MB + 1), "Dosya çok büyük (en fazla 200 MB).");
 });

@@ -6,13 +6,14 @@ import { refreshActiveView } from "../views/navigation.js";
 import { giveWay } from "../rules/slices.js";
 import { uid } from "../../shared/uid.js";
 import { convertImport } from "./convert.js";
-import { importTarget, importedNote, titleFromFileName } from "./import-rules.js";
+import { importTarget, importedNote, looksLikeText, titleFromFileName } from "./import-rules.js";
 import {
   closeImportWindow,
   drawImportPreview,
   importTitleValue,
   openImportWindow,
   setImportReady,
+  showNotText,
   setImportStatus,
   showKindStatus,
 } from "./import-window.js";
@@ -56,6 +57,11 @@ async function prepare(picked) {
     if (text === null) {
       closeImportWindow();
       messageBox("Bu PDF'de çıkarılabilir metin bulunamadı (taranmış görüntü olabilir).");
+      return;
+    }
+    // Import stays off: a note of replacement characters helps no one.
+    if (kind !== "pdf" && !looksLikeText(text)) {
+      showNotText();
       return;
     }
     setImportStatus("Hazırlanıyor…");

@@ -57,6 +57,17 @@ export function setImportStatus(text, { error = false, progress = "" } = {}) {
   if (progress) status.append(makeElement("span", "import-progress", progress));
 }
 
+const NOT_TEXT = "Bu dosya metin gibi görünmüyor.";
+
+/** A file that is not text: the preview says so, and Import stays off. */
+export function showNotText() {
+  const preview = byId("import-preview");
+  preview.className = "import-preview";
+  preview.replaceChildren(makeElement("p", "import-not-text", NOT_TEXT));
+  setImportStatus("");
+  setImportReady(false);
+}
+
 export const showKindStatus = (kind) => setImportStatus(STATUS_OF_KIND[kind] ?? "");
 
 function textParts(text) {

@@ -29,7 +29,6 @@ export function renderSectionView() {
   if (grouped) setNewButton("Yeni grup", "Yeni grup oluştur");
   else setNewButton("Yeni öğe", "Yeni öğe (Ctrl+N)");
   setShown("section-search-wrap", !grouped);
-  setShown("btn-import-section", !grouped);
   setShown("btn-select-items", !grouped);
   const container = byId("items-container");
   if (grouped) {

@@ -37,7 +37,7 @@ export default {
   "Gecersiz yedek:": "Invalid backup:",
   "Yedek dosyası okunamadı.": "Could not read the backup file.",
   "Bu dosya bir Velora yedeği değil.": "This is not a Velora backup.",
-  "Dosya çok büyük (en fazla 20 MB).": "File too large (max 20 MB).",
+  "Bu dosya metin gibi görünmüyor.": "This file does not look like text.",
   "Dosya okunamadi": "Could not read the file",
   "Önce bir bölüm aç.": "Open a section first.",
   "PDF kütüphanesi yüklenemedi": "The PDF library could not be loaded",

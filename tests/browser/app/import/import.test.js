@@ -1,7 +1,7 @@
 // Importing files as notes in Chromium: Markdown, text and a PDF made by the browser itself, each
 // through the chooser, the preview and confirmation; a PDF read in a worker with progress and
 // cancelled, and read in the page where no worker can start; a PDF without text, a file over the
-// size limit, and a grouped section without an open group.
+// size limit, a binary file renamed .md, and a grouped section without an open group.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { openSignedIn, useServerAndBrowser } from "../../fixture.js";
@@ -239,7 +239,7 @@ test("where no module worker can start, a PDF is read and converted in the page"
   }
 });
 
-test("a PDF without text, a file over the limit and a grouped section without a group add nothing", async () => {
+test("a PDF without text, a file over the limit and a file that is not text add nothing; a grouped section's first group takes an import", async () => {
   await seed([flatSection()]);
   dialogs.length = 0;
   const scan = await makePdf(
@@ -255,46 +255,61 @@ test("a PDF without text, a file over the limit and a grouped section without a 
     "Bu PDF'de çıkarılabilir metin bulunamadı (taranmış görüntü olabilir).",
   ]);
 
-  // One byte over 20 MB, made in the page: the chooser hands it over without it being read.
+  // A file that says it is one byte over 200 MB: the chooser hands it over without it being read.
   dialogs.length = 0;
   await page.evaluate(() => {
     const click = HTMLInputElement.prototype.click;
     HTMLInputElement.prototype.click = function chooseBig() {
       HTMLInputElement.prototype.click = click;
       const files = new DataTransfer();
-      files.items.add(new File([new Uint8Array(20 * 1024 * 1024 + 1)], "büyük.md"));
+      files.items.add(new File([new Uint8Array(16)], "büyük.md"));
+      Object.defineProperty(files.files[0], "size", { value: 200 * 1024 * 1024 + 1 });
       this.files = files.files;
       this.dispatchEvent(new Event("change"));
     };
   });
   await page.click("#btn-section-more");
   await page.click("#btn-import-section");
-  assert.deepEqual(await messageBoxes(), ["Dosya çok büyük (en fazla 20 MB)."]);
+  assert.deepEqual(await messageBoxes(), ["Dosya çok büyük (en fazla 200 MB)."]);
   assert.equal(await page.isVisible("#import-modal"), false);
   assert.deepEqual(await itemsOf(), []);
 
-  // A grouped section with its group view closed: the window stays with the message.
-  await seed([
-    {
-      ...flatSection(),
-      structure: "grouped",
-      groups: [
-        { id: "g_1", name: "G", icon: "📁", sortOrder: 0, items: [], createdAt: 1, updatedAt: 1 },
-      ],
-    },
+  // A PNG renamed .md: the preview says it is not text and Import stays off.
+  const png = Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    Buffer.from(Array.from({ length: 600 }, (_, i) => (i * 151 + 7) % 256)),
   ]);
-  const [chooser] = await Promise.all([
-    page.waitForEvent("filechooser"),
-    page.evaluate(async () => {
-      const { openImportPicker } = await import("./app/import/import-commands.js");
-      openImportPicker();
-    }),
-  ]);
-  await chooser.setFiles({ name: "not.txt", mimeType: "text/plain", buffer: Buffer.from("x") });
-  await previewReady();
-  await page.click("#import-confirm");
-  assert.equal(await page.textContent("#import-status"), "Grup bulunamadı.");
-  assert.equal(await page.isVisible("#import-modal"), true);
+  await chooseFile({ name: "resim.md", mimeType: "text/markdown", buffer: png });
+  await page.waitForSelector("#import-preview .import-not-text");
+  assert.equal(await page.textContent("#import-preview"), "Bu dosya metin gibi görünmüyor.");
+  assert.equal(await page.isDisabled("#import-confirm"), true);
   await page.click("#import-cancel");
   assert.deepEqual(await itemsOf(), []);
+
+  // A grouped section with its group view closed: "İçe aktar…" is there, and the first group by
+  // its order receives the note.
+  const groupOf = (id, sortOrder) => ({
+    id,
+    name: id,
+    icon: "📁",
+    sortOrder,
+    items: [],
+    createdAt: 1,
+    updatedAt: 1,
+  });
+  await seed([
+    { ...flatSection(), structure: "grouped", groups: [groupOf("g_2", 1), groupOf("g_1", 0)] },
+  ]);
+  await chooseFile({ name: "not.txt", mimeType: "text/plain", buffer: Buffer.from("x") });
+  await previewReady();
+  await page.click("#import-confirm");
+  await page.waitForSelector("#import-modal", { state: "hidden" });
+  const groups = await page.evaluate(async () => {
+    const { notesState } = await import("./app/state/notes.js");
+    return notesState.sections[0].groups.map((g) => [g.id, g.items.map((i) => i.title)]);
+  });
+  assert.deepEqual(groups, [
+    ["g_2", []],
+    ["g_1", ["not"]],
+  ]);
 });
