@@ -108,6 +108,61 @@ const cases = [
     trash: ["item:n1=edited early"],
   },
   {
+    name: "typed then deleted here, renamed later there: back with both the title and the text",
+    local: (s, t) => {
+      t.push(entry("t1", "item", note("n1", "typed", 150), 200, { sectionId: "s1", index: 0 }));
+      s[0].items.splice(0, 1);
+    },
+    remote: (s) => (s[0].items[0] = note("n1", "a", 300, "Yeni ad")),
+    notes: ["s1[Yeni ad=typed, n2=b]", "s2[]"],
+    trash: [],
+  },
+  {
+    name: "renamed then deleted there, typed later here: back with both the title and the text",
+    remote: (s, t) => {
+      const renamed = note("n1", "a", 150, "Yeni ad");
+      t.push(entry("t1", "item", renamed, 200, { sectionId: "s1", index: 0 }));
+      s[0].items.splice(0, 1);
+    },
+    local: (s) => (s[0].items[0] = note("n1", "typed", 300)),
+    notes: ["s1[Yeni ad=typed, n2=b]", "s2[]"],
+    trash: [],
+  },
+  {
+    name: "typed then deleted here, typed later there: the later text, the deleted one as a copy",
+    local: (s, t) => {
+      t.push(entry("t1", "item", note("n1", "mine", 150), 200, { sectionId: "s1", index: 0 }));
+      s[0].items.splice(0, 1);
+    },
+    remote: (s) => (s[0].items[0] = note("n1", "theirs", 300)),
+    notes: ["s1[n1=theirs, n1 (çakışma)=mine, n2=b]", "s2[]"],
+    trash: [],
+  },
+  {
+    name: "moved there after the deletion here: back in its new place with the deleted side's text",
+    local: (s, t) => {
+      t.push(entry("t1", "item", note("n1", "typed", 150), 200, { sectionId: "s1", index: 0 }));
+      s[0].items.splice(0, 1);
+    },
+    remote: (s) =>
+      s[1].items.push(...s[0].items.splice(0, 1).map((n) => ({ ...n, updatedAt: 300 }))),
+    notes: ["s1[n2=b]", "s2[n1=typed]"],
+    trash: [],
+  },
+  {
+    name: "a note held twice here: one stays where its newest edit is, an unchanged copy goes",
+    local: (s) => s[1].items.push(note("n1", "a2", 400)),
+    notes: ["s1[n2=b]", "s2[n1=a2]"],
+  },
+  {
+    name: "a note held twice here, both copies edited: the newer keeps the id, the other is a copy",
+    local: (s) => {
+      s[0].items[0] = note("n1", "older edit", 300);
+      s[1].items.push(note("n1", "newer edit", 400));
+    },
+    notes: ["s1[n1 (çakışma)=older edit, n2=b]", "s2[n1=newer edit]"],
+  },
+  {
     name: "unchanged on one side, deleted on the other: stays deleted",
     remote: (s, t) => {
       t.push(entry("t1", "item", s[0].items[1], 200, { sectionId: "s1", index: 1 }));
@@ -312,4 +367,39 @@ test("a note whose place is gone on both sides goes to the recovery section", ()
     merged.trash.map((e) => e.id),
     ["t3", "t2"],
   );
+});
+
+test("ids named like object members are data: edits, deletions and a stored base", () => {
+  for (const id of ["toString", "constructor", "__proto__", "hasOwnProperty"]) {
+    const start = [flat(id, [note(id, "a"), note("n2", "b")]), flat("s2", [], 1)];
+    // The base as the device keeps it: written out and read back.
+    const base = JSON.parse(JSON.stringify(baseOf(start, [])));
+    const local = structuredClone(start);
+    const remote = structuredClone(start);
+    local[0].items[0] = note(id, "mine", 300);
+    remote[0].items[0] = note(id, "theirs", 200);
+    remote[0].items.splice(1, 1);
+    const removed = entry("t1", "item", start[0].items[1], 250, { sectionId: id, index: 1 });
+    const merged = mergeNotebooks({
+      local,
+      remote,
+      base,
+      remoteTrash: [removed],
+      now: 999,
+      newId,
+    });
+    assert.deepEqual(outline(merged.sections), [
+      `${id}[${id}=mine, ${id} (çakışma)=theirs]`,
+      "s2[]",
+    ]);
+    assert.deepEqual(trashOutline(merged.trash), ["item:n2=b"], id);
+    assert.equal(Object.getPrototypeOf(merged.sections[0].items[0]), Object.prototype, id);
+
+    // Made on one side after the base: a new note, not one the other side deleted.
+    const fresh = [flat("s1", [note("n1", "a")])];
+    const mine = [flat("s1", [note("n1", "a"), note(id, "new", 300)])];
+    const freshBase = JSON.parse(JSON.stringify(baseOf(fresh, [])));
+    const again = mergeNotebooks({ local: mine, remote: fresh, base: freshBase, now: 999, newId });
+    assert.deepEqual(outline(again.sections), [`s1[n1=a, ${id}=new]`], id);
+  }
 });

@@ -3,14 +3,14 @@
 // apart from the body, of its body, and where it lived. With it a merge tells a record changed on
 // one side from one changed on both, and one deleted on one side from one created on the other.
 import { contentHash } from "./content-hash.js";
-import { indexNotebook } from "./notebook-index.js";
+import { indexNotebook, keyedObject } from "./notebook-index.js";
 
 /**
  * [fields, body]: fingerprints of a note's fields other than `content` and `updatedAt` (so a
  * rename on one device and typing on the other are two separate changes) and of its body.
  */
 export function noteParts(note) {
-  const rest = {};
+  const rest = keyedObject();
   for (const key of Object.keys(note))
     if (key !== "content" && key !== "updatedAt") rest[key] = note[key];
   const { content } = note;
@@ -36,7 +36,7 @@ export function cachedNoteParts() {
 
 /** The trash part of a base: each entry's id and a fingerprint of the entry. */
 export function trashBaseOf(trashItems) {
-  const trash = {};
+  const trash = keyedObject();
   for (const entry of Array.isArray(trashItems) ? trashItems : [])
     if (typeof entry?.id === "string") trash[entry.id] = contentHash(JSON.stringify(entry));
   return trash;
@@ -45,7 +45,12 @@ export function trashBaseOf(trashItems) {
 /** The base of a notes list and trash list, as plain JSON-able data. */
 export function baseOf(sections, trashItems, parts = noteParts) {
   const index = indexNotebook(sections);
-  const base = { sections: {}, groups: {}, notes: {}, trash: trashBaseOf(trashItems) };
+  const base = {
+    sections: keyedObject(),
+    groups: keyedObject(),
+    notes: keyedObject(),
+    trash: trashBaseOf(trashItems),
+  };
   for (const [key, s] of index.sections) base.sections[key] = s.head;
   for (const [key, g] of index.groups) base.groups[key] = [g.section, g.head];
   for (const [key, n] of index.notes) base.notes[key] = [...parts(n.rec), n.section, n.group];

@@ -9,13 +9,17 @@ import { noteParts } from "./fingerprint.js";
 import { entryTime, mergeTrashLists, trashEvidence } from "./merge-trash.js";
 import {
   addMissing,
+  hasOwnKey,
   indexNotebook,
   isGrouped,
   isRecord,
+  keyedObject,
   listKey,
+  ownValue,
   sameJson,
   subtreeOf,
 } from "./notebook-index.js";
+import { withUniqueNoteIds } from "./unique-note-ids.js";
 
 export const CONFLICT_SUFFIX = " (çakışma)";
 const UNTITLED = "Başlıksız";
@@ -46,9 +50,10 @@ function pickSide(lv, rv, bv, hasBase, later, same = sameJson) {
 function mergeFields(l, r, base, later) {
   if (sameJson(l, r)) return l;
   const [first, second] = later === "l" ? [l, r] : [r, l];
-  const out = {};
+  const out = keyedObject();
   for (const k of new Set([...Object.keys(first), ...Object.keys(second)])) {
-    out[k] = pickSide(l[k], r[k], base?.[k], Boolean(base), later) === "l" ? l[k] : r[k];
+    const [lv, rv] = [ownValue(l, k), ownValue(r, k)];
+    out[k] = pickSide(lv, rv, ownValue(base, k), Boolean(base), later) === "l" ? lv : rv;
   }
   return out;
 }
@@ -97,8 +102,14 @@ function mergeNote(l, r, fb, parts) {
 
 /** The conflict copy of a note's losing version: a new note, its title marked. */
 function conflictCopy(loser, newId) {
-  return { ...loser, id: newId("i"), title: `${loser.title || UNTITLED}${CONFLICT_SUFFIX}` };
+  return markedCopy(loser, newId("i"));
 }
+
+const markedCopy = (rec, id) => ({
+  ...rec,
+  id,
+  title: `${rec.title || UNTITLED}${CONFLICT_SUFFIX}`,
+});
 
 /** Each list's notes in merged order: this device's order, the other side's additions after their predecessor. */
 function mergedOrder(assigned, localOrder, remoteOrder) {
@@ -144,8 +155,9 @@ export function mergeNotebooks({
   newId,
   parts = noteParts,
 }) {
-  const L = indexNotebook(local);
-  const R = indexNotebook(remote);
+  const baseParts = (id) => ownValue(base?.notes, id);
+  const L = indexNotebook(withUniqueNoteIds(local, parts, markedCopy, baseParts));
+  const R = indexNotebook(withUniqueNoteIds(remote, parts, markedCopy, baseParts));
   const sides = { l: L, r: R };
   const other = (s) => (s === "l" ? "r" : "l");
   const { entries: trash, orphans } = mergeTrashLists(
@@ -160,14 +172,14 @@ export function mergeNotebooks({
   const dropped = new Set();
 
   const known = (kind, key, entry) =>
-    base ? key in base[kind] : Boolean(entry && payloadIndex(entry)[kind].has(key));
+    base ? hasOwnKey(base[kind], key) : Boolean(entry && payloadIndex(entry)[kind].has(key));
   const changedFromBase = (kind, key, e) => {
-    if (kind === "sections") return !sameJson(e.head, base.sections[key]);
+    if (kind === "sections") return !sameJson(e.head, ownValue(base.sections, key));
     if (kind === "groups") {
-      const [section, head] = base.groups[key];
+      const [section, head] = ownValue(base.groups, key);
       return section !== e.section || !sameJson(e.head, head);
     }
-    const [rest, body, section, group] = base.notes[key];
+    const [rest, body, section, group] = ownValue(base.notes, key);
     const [r, b] = parts(e.rec);
     return r !== rest || b !== body || section !== e.section || (group ?? null) !== e.group;
   };
@@ -192,7 +204,7 @@ export function mergeNotebooks({
     if (!l || !r) {
       const side = l ? "l" : "r";
       const entry = ev.topSections.get(key) ?? null;
-      if (base ? key in base.sections : entry) {
+      if (base ? hasOwnKey(base.sections, key) : entry) {
         if (!worthKeeping(subtreeOf(sides[side], key), entry)) {
           deletedSections.set(key, { entry, side });
           report.deleted += 1;
@@ -209,7 +221,7 @@ export function mergeNotebooks({
     }
     const head =
       l && r
-        ? mergeFields(l.head, r.head, base?.sections[key], laterSide(l.rec, r.rec))
+        ? mergeFields(l.head, r.head, ownValue(base?.sections, key), laterSide(l.rec, r.rec))
         : (l ?? r).head;
     sections.set(key, head);
   }
@@ -225,7 +237,7 @@ export function mergeNotebooks({
       const k = l ?? r;
       if (deletedSections.get(k.section)?.side === side) continue;
       const entry = ev.topGroups.get(key) ?? null;
-      if (base ? key in base.groups : ev.groups.has(key)) {
+      if (base ? hasOwnKey(base.groups, key) : ev.groups.has(key)) {
         if (!worthKeeping(subtreeOf(sides[side], k.section, key), entry)) {
           deletedGroups.set(key, { entry, side, section: k.section });
           report.deleted += 1;
@@ -242,7 +254,7 @@ export function mergeNotebooks({
     }
     if (l && r) {
       const later = laterSide(l.rec, r.rec);
-      const b = base?.groups[key];
+      const b = ownValue(base?.groups, key);
       const sectionSide = pickSide(l.section, r.section, b?.[0], Boolean(b), later, eq);
       groups.set(key, {
         head: mergeFields(l.head, r.head, b?.[1], later),
@@ -274,7 +286,7 @@ export function mergeNotebooks({
     const l = L.notes.get(key);
     const r = R.notes.get(key);
     if (l && r) {
-      const m = mergeNote(l, r, base?.notes[key], parts);
+      const m = mergeNote(l, r, ownValue(base?.notes, key), parts);
       notes.set(key, { rec: m.rec, place: m.place, alt: m.alt });
       if (m.loser) addCopy(key, m.loser, m.place);
       continue;
@@ -285,13 +297,21 @@ export function mergeNotebooks({
     if (deletedSections.get(k.section)?.side === side || deletedGroups.get(k.group)?.side === side)
       continue;
     const entry = ev.notes.get(key) ?? null;
-    if (!(base ? key in base.notes : entry)) {
+    if (!(base ? hasOwnKey(base.notes, key) : entry)) {
       notes.set(key, { rec: k.rec, place: k, alt: null });
       continue;
     }
     const changed = changedSince("notes", key, k, entry);
     if (changed && (!entry || time(k.rec) > entryTime(entry))) {
-      notes.set(key, { rec: k.rec, place: k, alt: null });
+      // Brought back by the later change, with what the deleting side had done to it before the
+      // deletion: field by field against the base, a conflict copy where both changed the body.
+      const deleted = entry ? payloadIndex(entry).notes.get(key)?.rec : null;
+      const m =
+        deleted && deleted !== k.rec
+          ? mergeNote({ ...k, rec: deleted }, k, ownValue(base?.notes, key), parts)
+          : null;
+      notes.set(key, { rec: m?.rec ?? k.rec, place: k, alt: null });
+      if (m?.loser) addCopy(key, m.loser, k);
       report.kept += 1;
       // A deleted section or group keeps its entry, without this note.
       if (entry?.type === "section" || entry?.type === "group") editable(entry);
@@ -301,7 +321,7 @@ export function mergeNotebooks({
     report.deleted += 1;
     if (changed && entry) {
       const copy = editable(entry);
-      const loser = keepEditInEntry(copy, key, k.rec, base?.notes[key], parts);
+      const loser = keepEditInEntry(copy, key, k.rec, ownValue(base?.notes, key), parts);
       if (loser) {
         extraEntries.push({ ...copy, id: newId("tr"), payload: conflictCopy(loser, newId) });
         report.copies += 1;

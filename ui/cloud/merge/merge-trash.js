@@ -1,6 +1,6 @@
 // The trash of two devices merged entry by entry, and what it says about deleted records.
 import { contentHash } from "./content-hash.js";
-import { isGrouped, isRecord, sameJson } from "./notebook-index.js";
+import { hasOwnKey, isGrouped, isRecord, ownValue, sameJson } from "./notebook-index.js";
 
 const listOf = (v) => (Array.isArray(v) ? v : []);
 const deletedAt = (entry) => Number(entry?.deletedAt) || 0;
@@ -24,8 +24,8 @@ export function mergeTrashLists(local, remote, base = null, newId = null) {
   const orphans = [];
   // Held by one side only: added there, or taken out on the other side.
   const single = (e) => {
-    if (!base || !(e.id in base)) out.push(e);
-    else if (base[e.id] !== fingerprint(e)) orphans.push(e);
+    if (!base || !hasOwnKey(base, e.id)) out.push(e);
+    else if (ownValue(base, e.id) !== fingerprint(e)) orphans.push(e);
   };
   for (const e of listOf(local)) {
     if (typeof e?.id !== "string") {
@@ -36,8 +36,8 @@ export function mergeTrashLists(local, remote, base = null, newId = null) {
     const theirs = remoteById.get(e.id);
     if (!theirs) single(e);
     else if (sameJson(theirs, e)) out.push(e);
-    else if (base && base[e.id] === fingerprint(e)) out.push(theirs);
-    else if (base && base[e.id] === fingerprint(theirs)) out.push(e);
+    else if (base && ownValue(base, e.id) === fingerprint(e)) out.push(theirs);
+    else if (base && ownValue(base, e.id) === fingerprint(theirs)) out.push(e);
     else out.push(e, newId ? { ...theirs, id: newId("tr") } : theirs);
   }
   for (const e of listOf(remote)) {

@@ -5,6 +5,12 @@
 import { contentHash } from "./content-hash.js";
 
 export const isRecord = (v) => v !== null && typeof v === "object" && !Array.isArray(v);
+
+// Ids are data: a note may well be called `toString` or `__proto__`, so a plain object keyed by
+// id is read only through its own members, and made without a prototype.
+export const hasOwnKey = (o, key) => o !== null && o !== undefined && Object.hasOwn(o, key);
+export const ownValue = (o, key) => (hasOwnKey(o, key) ? o[key] : undefined);
+export const keyedObject = () => Object.create(null);
 export const isGrouped = (section) => section?.structure === "grouped";
 const listOf = (v) => (Array.isArray(v) ? v : []);
 
@@ -13,7 +19,7 @@ const listOf = (v) => (Array.isArray(v) ? v : []);
  * record rebuilt from the head keeps its fields in their stored order.
  */
 export function headOf(record, children) {
-  const head = {};
+  const head = keyedObject();
   for (const key of Object.keys(record))
     head[key] = children.includes(key) ? undefined : record[key];
   return head;
