@@ -98,7 +98,8 @@ Environment:
                                more are answered 429 and closed
   VELORA_LISTEN_BACKLOG        connections waiting to be accepted (default 1024; the system's
                                net.core.somaxconn caps it)
-  VELORA_THREADS               request threads (default 128)
+  VELORA_THREADS               request threads, each serving its connections (default twice
+                               the cores)
   VELORA_DB_POOL               database connections (default 64 with SQLite, 16 with PostgreSQL)
   VELORA_CSP_CONNECT_SRC       extra connect-src sources for the served application
                                (e.g. the speech model host)

@@ -32,8 +32,8 @@ struct Config {
   std::string publishable_key;  // empty: generated into the data folder
   std::string jwt_secret;       // empty: read or generated
   std::string jwt_secret_file;
-  HttpLimits http;       // what one client may cost
-  size_t threads = 128;  // request threads
+  HttpLimits http;     // what one client may cost
+  size_t threads = 0;  // request threads, each with its own event loop; 0: twice the cores
   size_t max_rows_per_request = 10000;
   MailLimits mail;
   ShareLimits shares;

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -109,7 +110,10 @@ int run_server(const Config& config) {
 
   Router router(RouterSettings{secrets->publishable_key, outbox_dir},
                 Services{auth, rest, sessions, session_check, dev});
-  HttpSettings settings{config.http, config.threads, config.ui_dir, config.csp_connect_src,
+  // Twice the cores: some threads wait on the database while the others use the cores.
+  const size_t threads =
+      config.threads ? config.threads : 2 * std::max(1u, std::thread::hardware_concurrency());
+  HttpSettings settings{config.http, threads, config.ui_dir, config.csp_connect_src,
                         config.trusted_proxies};
   if (auto installed = http.install(settings, router); !installed) {
     std::fprintf(stderr, "velora-server: %s\n", installed.error().c_str());

@@ -154,9 +154,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
       request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
     request.body = req.body();
     request.remote_address = client_address(req);
-    asio::post(context_.workers, [self = shared_from_this(), request = std::move(request)] {
-      self->handle(request);
-    });
+    handle(request);
   }
 
   // Behind a trusted reverse proxy the client is the one it names.
@@ -167,7 +165,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
     return named.empty() ? remote_ : std::string(named);
   }
 
-  // On a request thread.
   void handle(const HttpRequest& request) {
     if (context_.files && (request.method == "GET" || request.method == "HEAD")) {
       if (auto file = context_.files->find(request.path, request.header("Accept-Encoding"))) {
@@ -184,8 +181,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
                    request.path.c_str(), e.what());
       reply = Reply{500, error_json(errors::internal_error(error_shape_for(request.path)))};
     }
-    auto res = response_of(std::move(reply));
-    asio::post(stream_.get_executor(), [self = shared_from_this(), res] { self->send(res); });
+    send(response_of(std::move(reply)));
   }
 
   std::shared_ptr<StringResponse> response_of(Reply reply) const {
@@ -336,15 +332,18 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
 void serve_connection(tcp::socket socket, AddressSlots::Slot slot, std::string remote_address,
                       const ConnectionContext& context) {
-  std::make_shared<Connection>(std::move(socket), std::move(slot), std::move(remote_address),
-                               context)
-      ->start();
+  auto loop = socket.get_executor();
+  auto connection = std::make_shared<Connection>(std::move(socket), std::move(slot),
+                                                 std::move(remote_address), context);
+  asio::post(loop, [connection] { connection->start(); });
 }
 
 void refuse_connection(tcp::socket socket, std::string remote_address,
                        const ConnectionContext& context) {
-  std::make_shared<Connection>(std::move(socket), std::nullopt, std::move(remote_address), context)
-      ->refuse_over_share();
+  auto loop = socket.get_executor();
+  auto connection = std::make_shared<Connection>(std::move(socket), std::nullopt,
+                                                 std::move(remote_address), context);
+  asio::post(loop, [connection] { connection->refuse_over_share(); });
 }
 
 }  // namespace velora

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <string>
 #include <vector>
 
@@ -17,13 +16,13 @@ namespace velora {
 struct ConnectionContext {
   const Router& router;
   HttpLimits limits;
-  boost::asio::thread_pool& workers;
   StaticFiles* files;  // the served application tree; null when none is served
   std::string application_csp;
   std::vector<std::string> trusted_proxies;
 };
 
-// Serves the socket until it closes; the connection keeps itself alive through its operations.
+// Serves the socket until it closes, on the event loop the socket belongs to, which also runs
+// its requests; the connection keeps itself alive through its operations.
 void serve_connection(boost::asio::ip::tcp::socket socket, AddressSlots::Slot slot,
                       std::string remote_address, const ConnectionContext& context);
 // Answers 429 and closes: the address already holds its share of connections.

@@ -5,8 +5,6 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <thread>
 #include <vector>
 
@@ -33,21 +31,36 @@ std::string application_csp(const std::string& extra_connect_src) {
 
 }  // namespace
 
-// Members are destroyed in reverse order: the event loop (and the connections it still holds)
+// Members are destroyed in reverse order: the event loops (and the connections they still hold)
 // before what connections refer to.
 struct HttpServer::Impl {
   std::unique_ptr<AddressSlots> slots;
   std::unique_ptr<StaticFiles> files;
-  std::unique_ptr<asio::thread_pool> workers;
   std::unique_ptr<ConnectionContext> context;
-  asio::io_context events;
-  tcp::acceptor acceptor{events};
-  asio::steady_timer retry{events};
+  // One loop per request thread, each run by that thread alone. The first also accepts.
+  std::vector<std::unique_ptr<asio::io_context>> loops;
+  tcp::acceptor acceptor;
+  asio::steady_timer retry;
+  size_t next_loop = 0;
   std::atomic<bool> running = false;
+
+  Impl() : loops(make_loops(1)), acceptor(*loops.front()), retry(*loops.front()) {}
+
+  static std::vector<std::unique_ptr<asio::io_context>> make_loops(size_t n) {
+    std::vector<std::unique_ptr<asio::io_context>> out;
+    for (size_t i = 0; i < n; ++i) out.push_back(std::make_unique<asio::io_context>(1));
+    return out;
+  }
+
+  // New connections go to the loops in turn.
+  asio::io_context& loop_for_next() {
+    next_loop = (next_loop + 1) % loops.size();
+    return *loops[next_loop];
+  }
 
   void accept() {
     acceptor.async_accept(
-        asio::make_strand(events), [this](boost::system::error_code ec, tcp::socket socket) {
+        loop_for_next(), [this](boost::system::error_code ec, tcp::socket socket) {
           if (ec == asio::error::operation_aborted) return;
           if (ec) {
             // Out of descriptors or memory for the moment: accepting again at once would spin.
@@ -78,7 +91,7 @@ Result<int> HttpServer::bind(const std::string& host, int port, size_t backlog) 
   if (!ec) {
     endpoint = tcp::endpoint(address, static_cast<unsigned short>(port));
   } else {
-    tcp::resolver resolver(impl_->events);
+    tcp::resolver resolver(*impl_->loops.front());
     auto found = resolver.resolve(host, std::to_string(port), ec);
     if (ec || found.empty()) return fail("cannot listen on " + host + ": unknown host");
     endpoint = found.begin()->endpoint();
@@ -101,9 +114,10 @@ Status HttpServer::install(const HttpSettings& settings, const Router& router) {
     impl_->files = std::make_unique<StaticFiles>(*settings.ui_dir);
   }
   impl_->slots = std::make_unique<AddressSlots>(settings.limits.max_connections_per_address);
-  impl_->workers = std::make_unique<asio::thread_pool>(settings.threads);
+  for (size_t i = 1; i < std::max<size_t>(settings.threads, 1); ++i)
+    impl_->loops.push_back(std::make_unique<asio::io_context>(1));
   impl_->context = std::make_unique<ConnectionContext>(
-      ConnectionContext{router, settings.limits, *impl_->workers, impl_->files.get(),
+      ConnectionContext{router, settings.limits, impl_->files.get(),
                         application_csp(settings.csp_connect_src), settings.trusted_proxies});
   impl_->accept();
   return Done{};
@@ -111,14 +125,14 @@ Status HttpServer::install(const HttpSettings& settings, const Router& router) {
 
 void HttpServer::run() {
   impl_->running = true;
-  // Reading and writing sockets is cheap; a thread per core keeps every core busy.
-  const unsigned event_threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  // A loop without connections would return at once.
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keep;
+  for (auto& loop : impl_->loops) keep.push_back(asio::make_work_guard(*loop));
   std::vector<std::thread> threads;
-  for (unsigned i = 1; i < event_threads; ++i)
-    threads.emplace_back([this] { impl_->events.run(); });
-  impl_->events.run();
+  for (size_t i = 1; i < impl_->loops.size(); ++i)
+    threads.emplace_back([loop = impl_->loops[i].get()] { loop->run(); });
+  impl_->loops.front()->run();
   for (auto& t : threads) t.join();
-  if (impl_->workers) impl_->workers->join();
   impl_->running = false;
 }
 
@@ -127,7 +141,7 @@ bool HttpServer::running() const {
 }
 
 void HttpServer::stop() {
-  impl_->events.stop();
+  for (auto& loop : impl_->loops) loop->stop();
 }
 
 }  // namespace velora

@@ -1,7 +1,9 @@
 // The HTTP transport: listening, what one client can cost (head, body, time, connections), the
 // served application tree, and turning requests into requests for the router and its replies
-// back into responses. Connections wait on a few event threads; only a complete request takes
-// one of the request threads, so idle and slow clients hold no thread.
+// back into responses. Each request thread runs an event loop of its own: it reads and writes
+// its connections and runs their complete requests itself, so that a request passes from no
+// thread to another. Idle and slow clients hold no thread; only a complete request occupies
+// one, and about two threads per core keep the cores busy while some wait on the database.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +21,7 @@ namespace velora {
 
 struct HttpSettings {
   HttpLimits limits;
-  size_t threads;  // request threads
+  size_t threads;  // request threads, each with its own event loop
   std::optional<std::filesystem::path> ui_dir;
   std::string csp_connect_src;
   std::vector<std::string> trusted_proxies;  // peers whose X-Real-IP names the client
