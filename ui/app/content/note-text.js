@@ -4,31 +4,14 @@
 
 import { noteListsOf } from "../rules/notes-rules.js";
 import { trLower } from "../rules/text.js";
+import { htmlToText } from "../../shared/plain-text.js";
 
 const WORDS_PER_MINUTE = 200;
 const PREVIEW_LENGTH = 60;
 
-// Line breaks, closing block tags and every other tag all become a space, so one pattern covers
-// them: from "<" to the next ">".
-const TAG = /<[^>]*>/g;
-const ENTITIES = [
-  [/&nbsp;/gi, " "],
-  // "&amp;" first: an escaped "&amp;lt;" then reads as a plain "<", as the editor wrote it.
-  [/&amp;/gi, "&"],
-  [/&lt;/gi, "<"],
-  [/&gt;/gi, ">"],
-  [/&quot;/gi, '"'],
-  [/&#39;/gi, "'"],
-];
-const SPACE_RUN = /\s+/g;
+export { htmlToText };
 
-/** Plain text of an HTML fragment; other character references stay as they are. */
-export function htmlToText(html) {
-  if (html === null || html === undefined) return "";
-  let text = String(html).replace(TAG, " ");
-  for (const [pattern, char] of ENTITIES) text = text.replace(pattern, char);
-  return text.replace(SPACE_RUN, " ").trim();
-}
+const SPACE_RUN = /\s+/g;
 
 export function countWords(text) {
   if (!text) return 0;
