@@ -8,6 +8,8 @@ import { createBackendClient } from "./sync/backend.js";
 import { createBookkeeping } from "./store/bookkeeping.js";
 import { createDeviceStore } from "./store/device-store.js";
 import { createFacade } from "./facade.js";
+import { createHistoryClient } from "./history/history-client.js";
+import { createHistoryDb } from "./history/history-db.js";
 import { createFlusher } from "./sync/flush.js";
 import { LAST_UID_KEY } from "./store/keys.js";
 import { migrateLegacyLocalData, settleLegacyOwner } from "./store/legacy-migration.js";
@@ -83,12 +85,18 @@ export function createCloud({
   const send = upload ?? (fetch ? sendWithFetch(fetch) : undefined);
   const rows = createRows({ client, getUid: active.get, config, send });
   const pusher = createPusher({ rows, book, scope, onTooLarge });
+  const channel =
+    notesChannel ??
+    inPageChannel(
+      createNotesEngine({
+        device,
+        fetch: fetch ?? ((...a) => globalThis.fetch(...a)),
+        newId,
+        historyDb: createHistoryDb(getIndexedDB, keyRange),
+      }),
+    );
   const notes = createNotesClient({
-    channel:
-      notesChannel ??
-      inPageChannel(
-        createNotesEngine({ device, fetch: fetch ?? ((...a) => globalThis.fetch(...a)), newId }),
-      ),
+    channel,
     scope,
     book,
     getUid: active.get,
@@ -116,6 +124,14 @@ export function createCloud({
     schedule,
   });
   const shares = createShares({ client, getUid: active.get });
+  const history = createHistoryClient({
+    channel,
+    scope,
+    context: () => ({
+      ns: scope.namespacePrefix(),
+      meta: { sections: book.getMeta("sections"), trash: book.getMeta("trash") },
+    }),
+  });
   const api = createFacade({
     sync,
     notes,
@@ -126,6 +142,7 @@ export function createCloud({
     native,
     hostCommands,
     shares,
+    history,
   });
   const veloraAuth = createAuthFacade({
     client,

@@ -11,6 +11,7 @@ export function createFacade({
   native,
   hostCommands = {},
   shares = {},
+  history = {},
 }) {
   return {
     load: (key) => sync.load(key),
@@ -38,6 +39,8 @@ export function createFacade({
     getActiveUid: () => active.get(),
     getActiveEmail: () => vault.activeEmail(),
     ...shares,
+    // The notes' version history (history/history-client.js).
+    ...history,
     ...hostCommands,
     // A backup written by the browser takes its file from the notes' own copy (notes-client.js).
     ...(hostCommands.exportBackup && {

@@ -3,6 +3,7 @@
 import { reloadAfterSave } from "../shared/reload-after-save.js";
 import { uid } from "../shared/uid.js";
 import { createCloud } from "./cloud.js";
+import { createHistoryDb } from "./history/history-db.js";
 import { createDeviceStore } from "./store/device-store.js";
 import { installFlushTriggers, scheduleFirstFlush } from "./sync/flush-triggers.js";
 import { inPageChannel, workerChannel } from "./sync/notes-channel.js";
@@ -63,6 +64,7 @@ export function startCloud(win = window, { hostCommands } = {}) {
             device: createDeviceStore(() => win.indexedDB, win.IDBKeyRange),
             fetch: (...args) => win.fetch(...args),
             newId: uid,
+            historyDb: createHistoryDb(() => win.indexedDB, win.IDBKeyRange),
           }),
         ),
     }),

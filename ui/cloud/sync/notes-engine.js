@@ -16,6 +16,7 @@ import { mergeTrashLists } from "../merge/merge-trash.js";
 import { sameJson } from "../merge/notebook-index.js";
 import { quickHash } from "../store/quick-hash.js";
 import { createDeviceNotes, isListValue } from "../store/notes-device.js";
+import { createEngineHistory } from "../history/history-ops.js";
 import { createRemoteRows } from "./notes-remote.js";
 import { hasPlainIds, listFromShape, notesById, shapeOf } from "./notes-shape.js";
 
@@ -41,12 +42,19 @@ const EMPTY_BASE = { sections: {}, groups: {}, notes: {}, trash: {} };
 
 /**
  * `device`: the value store (device-store.js) of this side; `fetch` for the backend; `newId(prefix)`
- * makes record ids; `now` the clock.
+ * makes record ids; `now` the clock; `historyDb` the version history's database (history-db.js),
+ * none for an engine without history.
  */
-export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
+export function createNotesEngine({ device, fetch, newId, now = Date.now, historyDb = null }) {
   const store = createDeviceNotes(device);
   const remote = createRemoteRows(fetch);
   const parts = cachedNoteParts();
+  // What a change replaced is recorded as versions; told with the values before and after.
+  const history = createEngineHistory(historyDb, async ({ ns, meta }) => {
+    const st = await stateFor(ns, meta);
+    await whole(st);
+    return st.values;
+  });
   const states = new Map();
   // Each value's JSON text, made once: values are never changed once made.
   const texts = new WeakMap();
@@ -343,6 +351,7 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
   async function storeChange(st, key, change) {
     await whole(st);
     st.received += 1;
+    const before = st.values.sections;
     const pageNew = key === "sections" ? applyChange(st.page.sections, change) : change.whole;
     if (pageNew === null && !("whole" in change)) return { ok: false, needWhole: true };
     const caughtUp = st.page.sections === st.values.sections && st.page.trash === st.values.trash;
@@ -372,6 +381,7 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
       st.page = mine;
       st.pageTrash = undefined;
     }
+    history.record(st.ns, before, st.values.sections, change.replace ? "restore" : "save");
     await persist(st);
     return { ok: true };
   }
@@ -441,6 +451,8 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
       ]),
     );
     const toPush = [];
+    // Another device's text replacing this device's: what it replaces goes into the history.
+    const before = st.values.sections;
     if (adopting) {
       for (const k of NOTES_KEYS) {
         if (sameStamp(rows[k]?.stamp ?? null, st.seen[k])) continue;
@@ -459,6 +471,7 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
         agreeOn(st, k, theirs[k], seen[k]);
         out.rows[k] = { ...seen[k], adopted: true };
       }
+      history.record(st.ns, before, st.values.sections, "merge");
       return { toPush };
     }
     // The merge and the decision what to push, timed for the benchmarks and the performance panel.
@@ -489,6 +502,7 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
     globalThis.performance?.measure?.("velora:merge", { start: mergeStarted });
     console.log(`[conflict] sections: ${mergedDetail(merged.report)}`);
     out.log.push(["sections", "merged", mergedDetail(merged.report)]);
+    history.record(st.ns, before, st.values.sections, "merge");
     return { toPush };
   }
 
@@ -582,6 +596,7 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
   }
 
   const ops = {
+    ...history.ops,
     /** Begins reading what the device holds for the account, ahead of `open`. */
     async prepare({ ns, meta }) {
       await stateFor(ns, meta);
@@ -712,6 +727,7 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now }) {
     /** Forgets an account's state (its device copy was cleared). */
     async forget({ ns }) {
       states.delete(ns);
+      await history.drop(ns);
       return { ok: true };
     },
   };

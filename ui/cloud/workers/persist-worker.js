@@ -3,6 +3,7 @@
 // Each message { id, type, args } is answered with { id, result } or { id, error }; a request that
 // answers in parts sends { id, progress } before.
 import { uid } from "../../shared/uid.js";
+import { createHistoryDb } from "../history/history-db.js";
 import { createDeviceStore } from "../store/device-store.js";
 import { createNotesEngine } from "../sync/notes-engine.js";
 
@@ -10,6 +11,7 @@ const engine = createNotesEngine({
   device: createDeviceStore(() => self.indexedDB, self.IDBKeyRange),
   fetch: (...args) => self.fetch(...args),
   newId: uid,
+  historyDb: createHistoryDb(() => self.indexedDB, self.IDBKeyRange),
 });
 
 self.onmessage = async ({ data: { id, type, args } }) => {
