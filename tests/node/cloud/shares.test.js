@@ -80,3 +80,32 @@ test("lists are newest first; without an account they are empty and sending says
     { message: "no-user" },
   );
 });
+
+test("the badge's count asks for ids and statuses only and counts the pending shares", async () => {
+  const receiverEmail = newEmail();
+  const sender = await signedIn(newEmail());
+  const big = `<p>${"x".repeat(200_000)}</p>`;
+  for (const title of ["bir", "iki", "üç"]) {
+    await sender.api.sendShare({
+      receiverEmail,
+      contentType: "item",
+      content: { title, content: big },
+      message: "",
+    });
+  }
+  const device = bed.device();
+  const receiver = openWindow(device, bed.server);
+  await signInByCode(receiver, bed.server, receiverEmail);
+  const [newest] = await receiver.api.listIncomingShares();
+  await receiver.api.updateShareStatus(newest.id, "accepted");
+
+  const before = device.net.requests.length;
+  assert.equal(await receiver.api.countPendingShares(), 2);
+  const asked = device.net.requests.slice(before).filter((r) => r.url.includes("/shares"));
+  assert.equal(asked.length, 1);
+  const query = new URL(asked[0].url).searchParams;
+  assert.equal(query.get("select"), "id,status");
+  assert.equal(query.get("status"), "eq.pending");
+  assert.deepEqual(await sender.api.countPendingShares(), 0);
+  assert.equal(await openWindow(bed.device(), bed.server).api.countPendingShares(), 0);
+});

@@ -6,6 +6,7 @@ import { uid } from "../../shared/uid.js";
 
 // The dialog's fields hold at most 60 and 4 UTF-16 code units (their `maxlength`).
 export const SECTION_NAME_MAX = 60;
+export const SECTION_ICON_MAX = 4;
 export const DEFAULT_SECTION = Object.freeze({
   name: "",
   structure: "flat",

@@ -19,8 +19,8 @@ import { makeElement } from "../widgets/dom.js";
 import {
   DEFAULT_MAX_NOTES_BYTES,
   isShareAddress,
+  isNetworkFailure,
   notesTooLarge,
-  pendingCount,
   shareBodies,
   shareSummary,
   shareToSection,
@@ -138,9 +138,9 @@ export function chooseSharesTab(next) {
 export { closeSharesWindow as closeShares };
 
 export async function refreshSharesBadge() {
-  if (typeof api()?.listIncomingShares !== "function") return;
+  if (typeof api()?.countPendingShares !== "function") return;
   try {
-    renderSharesBadge(pendingCount(await api().listIncomingShares()));
+    renderSharesBadge(await api().countPendingShares());
   } catch {
     // the badge keeps its count until the next refresh
   }
@@ -176,12 +176,19 @@ function showAdded(name) {
   );
 }
 
+const OFFLINE = "İnternet bağlantısı gerekli. Tekrar dene.";
+
 async function accept(id) {
+  // Offline the request would only wait for its timeout before failing.
+  if (globalThis.navigator?.onLine === false) {
+    setSharesStatus(OFFLINE, "error");
+    return;
+  }
   let rows;
   try {
     rows = await api().listIncomingShares();
   } catch (error) {
-    setSharesStatus(`Hata: ${messageOf(error)}`, "error");
+    setSharesStatus(isNetworkFailure(error) ? OFFLINE : `Hata: ${messageOf(error)}`, "error");
     return;
   }
   const row = rows.find((r) => r?.id === id);
@@ -208,7 +215,7 @@ async function accept(id) {
       await loadShareList();
       return;
     }
-    setSharesStatus("İnternet bağlantısı gerekli. Tekrar dene.", "error");
+    setSharesStatus(OFFLINE, "error");
     return;
   }
   notesState.sections.push(section);

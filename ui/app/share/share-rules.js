@@ -1,9 +1,10 @@
-// Pure rules of sharing: the labels of a share, the summary of what is sent, the pending count,
-// and a received share turned into a new section. Everything received is rebuilt field by field
+// Pure rules of sharing: the labels of a share, the summary of what is sent, whether a failure
+// was the network's, and a received share turned into a new section. Everything received is rebuilt field by field
 // with fresh ids, and every note body goes through the cleaner handed in, so that a share can
 // carry no foreign id, script or event attribute into the receiver's notes.
 
 import { FALLBACK_ICON } from "../rules/notes-rules.js";
+import { SECTION_ICON_MAX } from "../rules/section-rules.js";
 
 const TYPE_LABELS = { section: "Bölüm", group: "Grup" };
 const STATUS_LABELS = { pending: "Bekliyor", accepted: "Kabul edildi", rejected: "Reddedildi" };
@@ -23,8 +24,12 @@ export const shareSummary = (type, content) => `${typeLabel(type)}: ${contentNam
 /** An address as typed is one when it is not empty and has an at sign. */
 export const isShareAddress = (address) => address !== "" && address.includes("@");
 
-export const pendingCount = (rows) =>
-  (Array.isArray(rows) ? rows : []).filter((row) => row?.status === "pending").length;
+// What the browser's fetch says when the request never reached the backend.
+const NETWORK_FAILURE = /failed to fetch|networkerror|load failed|network request failed/i;
+
+/** Whether `error` is a request that never got through (offline, no route), not a refusal. */
+export const isNetworkFailure = (error) =>
+  error instanceof TypeError || NETWORK_FAILURE.test(String(error?.message ?? ""));
 
 export function senderOf(row) {
   const email = row?.content_data?._share_meta?.senderEmail;
@@ -50,11 +55,22 @@ function copyNote(note, { makeId, clean, now }) {
   };
 }
 
+/**
+ * A received icon at most as long as the section window lets one be typed, never ending in half
+ * of a surrogate pair; the fallback when nothing is left.
+ */
+export function receivedIcon(icon) {
+  let text = textOr(icon, FALLBACK_ICON).slice(0, SECTION_ICON_MAX);
+  const last = text.charCodeAt(text.length - 1);
+  if (last >= 0xd800 && last <= 0xdbff) text = text.slice(0, -1);
+  return text.trim() === "" ? FALLBACK_ICON : text;
+}
+
 function copyGroup(group, tools) {
   return {
     id: tools.makeId("g"),
     name: textOr(group?.name, ""),
-    icon: textOr(group?.icon, FALLBACK_ICON),
+    icon: receivedIcon(group?.icon),
     sortOrder: Number.isFinite(group?.sortOrder) ? group.sortOrder : 0,
     items: listOf(group?.items)
       .filter(isRecord)
@@ -88,7 +104,7 @@ export function shareToSection(row, tools) {
           name: textOr(content.name, "Bölüm"),
           structure: grouped ? "grouped" : "flat",
           type: content.type === "grid" ? "grid" : "list",
-          icon: textOr(content.icon, FALLBACK_ICON),
+          icon: receivedIcon(content.icon),
           ...(grouped
             ? {
                 groups: listOf(content.groups)

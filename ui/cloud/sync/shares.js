@@ -4,6 +4,8 @@
 import { createAccountSession } from "../accounts/account-session.js";
 
 const LIST_LIMIT = 100;
+// The badge counts up to this many waiting shares (each row only an id and a status).
+const COUNT_LIMIT = 1000;
 
 const fail = (error) => {
   throw error instanceof Error ? error : Object.assign(new Error(error?.message ?? "?"), error);
@@ -59,6 +61,27 @@ export function createShares({ client, getUid, now = Date.now }) {
       if (s.error) fail(s.error);
       const email = normalizeEmail(s.email);
       return email ? list("receiver_email", email, s.auth) : [];
+    },
+
+    /**
+     * How many incoming shares wait for an answer: the request asks for ids and statuses only,
+     * never for what the shares hold.
+     */
+    async countPendingShares() {
+      const s = await accountSession();
+      if (s.error?.message === "no-user") return 0;
+      if (s.error) fail(s.error);
+      const email = normalizeEmail(s.email);
+      if (!email) return 0;
+      const { data, error } = await client
+        .from("shares")
+        .select("id,status")
+        .eq("receiver_email", email)
+        .eq("status", "pending")
+        .limit(COUNT_LIMIT)
+        .setHeader("Authorization", s.auth);
+      if (error) fail(error);
+      return Array.isArray(data) ? data.filter((row) => row?.status === "pending").length : 0;
     },
 
     async listSentShares() {

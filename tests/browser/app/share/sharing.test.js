@@ -1,5 +1,6 @@
 // Sharing between two accounts, each on its own device: sending a section and a note by address,
-// the receiver's badge, accepting (a new section with fresh ids) and declining, the sender's list;
+// the receiver's badge, accepting (a new section with fresh ids; offline, a message at once) and
+// declining, the sender's list;
 // a received note with hostile markup stored clean; a share too large for the receiver refused.
 import { test } from "node:test";
 import assert from "node:assert/strict";
@@ -136,6 +137,18 @@ test("send a section and a note, accept one as a new section with fresh ids, dec
     },
   ]);
 
+  // Offline, accepting says so at once and changes nothing.
+  const beforeAccept = await sectionsOf(receiver);
+  await receiver.context().setOffline(true);
+  await receiver.click("#shares-list .share-card:nth-child(2) [data-action=accept]");
+  await receiver.waitForFunction(() => document.getElementById("shares-status").textContent !== "");
+  assert.equal(
+    await receiver.textContent("#shares-status"),
+    "İnternet bağlantısı gerekli. Tekrar dene.",
+  );
+  await receiver.context().setOffline(false);
+  assert.deepEqual(await sectionsOf(receiver), beforeAccept);
+
   await receiver.click("#shares-list .share-card:nth-child(2) [data-action=accept]");
   await receiver.waitForFunction(() =>
     document.getElementById("shares-status").textContent.includes("eklendi"),
@@ -225,6 +238,18 @@ test("a received note with hostile markup is stored clean; one too large for the
   );
   assert.equal((await sectionsOf(receiver)).length, before, "nothing added");
   assert.equal((await cards(receiver))[0].status, "Bekliyor", "still pending");
+
+  // Offline, accepting says so at once and changes nothing.
+  const beforeAccept = await sectionsOf(receiver);
+  await receiver.context().setOffline(true);
+  await receiver.click("#shares-list .share-card:nth-child(2) [data-action=accept]");
+  await receiver.waitForFunction(() => document.getElementById("shares-status").textContent !== "");
+  assert.equal(
+    await receiver.textContent("#shares-status"),
+    "İnternet bağlantısı gerekli. Tekrar dene.",
+  );
+  await receiver.context().setOffline(false);
+  assert.deepEqual(await sectionsOf(receiver), beforeAccept);
 
   await receiver.click("#shares-list .share-card:nth-child(2) [data-action=accept]");
   await receiver.waitForFunction(() =>

@@ -2,9 +2,10 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import {
   DEFAULT_MAX_NOTES_BYTES,
+  isNetworkFailure,
   isShareAddress,
   notesTooLarge,
-  pendingCount,
+  receivedIcon,
   senderOf,
   shareBodies,
   shareSummary,
@@ -37,13 +38,40 @@ test("labels, summary, address, pending count and sender", () => {
   assert.equal(shareSummary("item", { title: "Not" }), "Öğe: Not");
   assert.equal(shareSummary("group", { name: "Grup A" }), "Grup: Grup A");
   assert.deepEqual(["", "a", "a@b"].map(isShareAddress), [false, false, true]);
-  assert.equal(
-    pendingCount([{ status: "pending" }, { status: "accepted" }, { status: "pending" }]),
-    2,
-  );
-  assert.equal(pendingCount(null), 0);
   assert.equal(senderOf({ content_data: { _share_meta: { senderEmail: "a@b" } } }), "a@b");
   assert.equal(senderOf({ content_data: { _share_meta: { senderEmail: null } } }), null);
+});
+
+test("a failed request is the network's only when it never got through", () => {
+  const cases = [
+    [new TypeError("Failed to fetch"), true],
+    [new Error("NetworkError when attempting to fetch resource."), true],
+    [{ message: "TypeError: Load failed" }, true],
+    [new Error("share-not-updated"), false],
+    [{ message: "JWT expired", code: "PGRST301" }, false],
+    [null, false],
+  ];
+  for (const [error, want] of cases)
+    assert.equal(isNetworkFailure(error), want, String(error?.message));
+});
+
+test("a received icon is clamped to what the section window accepts", () => {
+  const cases = [
+    ["🧪", "🧪"],
+    ["📚📚📚", "📚📚"],
+    ["ABCDEFGH".repeat(100), "ABCD"],
+    ["ab😀", "ab😀"],
+    ["abc😀", "abc"],
+    ["", "📁"],
+    [7, "📁"],
+    ["    x", "📁"],
+  ];
+  for (const [icon, want] of cases) assert.equal(receivedIcon(icon), want, String(icon));
+  const long = shareToSection(
+    row("section", { name: "B", icon: "🔥".repeat(500), items: [] }),
+    tools,
+  );
+  assert.equal(long.icon, "🔥🔥");
 });
 
 test("a shared note becomes a flat section; only known fields survive, all ids are new", () => {
