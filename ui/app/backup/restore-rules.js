@@ -43,10 +43,21 @@ const restoreTime = (value, now) => {
   return n !== null && Math.abs(n) <= LATEST_TIME ? n : now();
 };
 
-/** The first free form of `name` among `usedNames` (Turkish lower-case): "A", "A (2)", "A (3)", … */
-export function uniqueName(name, usedNames) {
-  let chosen = name;
-  for (let n = 2; usedNames.has(trLower(chosen)); n += 1) chosen = `${name} (${n})`;
+/**
+ * The first free form of `name` among `usedNames` (Turkish lower-case): "A", "A (2)", "A (3)", …
+ * `nextNumber` remembers per name where the count goes on, so that many sections of one name take
+ * one pass rather than a count from 2 for each.
+ */
+export function uniqueName(name, usedNames, nextNumber = new Map()) {
+  const key = trLower(name);
+  if (!usedNames.has(key)) {
+    usedNames.add(key);
+    return name;
+  }
+  let n = nextNumber.get(key) ?? 2;
+  while (usedNames.has(trLower(`${name} (${n})`))) n += 1;
+  nextNumber.set(key, n + 1);
+  const chosen = `${name} (${n})`;
   usedNames.add(trLower(chosen));
   return chosen;
 }
@@ -66,6 +77,7 @@ export function createSectionPreparer({
   now = Date.now,
   makeUid = uid,
 } = {}) {
+  const nextNumber = new Map();
   function makeId(prefix, raw) {
     let id = raw;
     if (freshIds || typeof raw !== "string" || !ID_PATTERN.test(raw) || usedIds.has(raw)) {
@@ -108,7 +120,7 @@ export function createSectionPreparer({
   function prepare(src, index) {
     if (!isRecord(src)) return null;
     let name = restoreText(src.name, IMPORTED_SECTION_NAME);
-    if (usedNames) name = uniqueName(name, usedNames);
+    if (usedNames) name = uniqueName(name, usedNames, nextNumber);
     const id = makeId("s", src.id);
     const grouped = src.structure === "grouped";
     const section = {

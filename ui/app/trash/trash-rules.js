@@ -99,9 +99,61 @@ export function groupHome(sections, entry) {
 
 const copyOf = (record) => JSON.parse(JSON.stringify(record));
 
+const listOf = (v) => (Array.isArray(v) ? v : []);
+const isRecord = (v) => v !== null && typeof v === "object" && !Array.isArray(v);
+
+/** Every note (by id) and every group id the notebook holds, wherever they live. */
+function heldRecords(sections) {
+  const notes = new Map();
+  const groups = new Set();
+  const addNotes = (items) => {
+    for (const n of listOf(items)) if (isRecord(n)) notes.set(n.id, n);
+  };
+  for (const s of listOf(sections)) {
+    if (!isRecord(s)) continue;
+    addNotes(s.items);
+    for (const g of listOf(s.groups))
+      if (isRecord(g)) {
+        groups.add(g.id);
+        addNotes(g.items);
+      }
+  }
+  return { notes, groups };
+}
+
+const sameNote = (a, b) => a.title === b.title && a.content === b.content;
+
+/**
+ * A restored note whose id the notebook already holds: the same note lives on there (null: it is
+ * back where it lives), or the restored one differs and comes back under a fresh id, so that no
+ * id is ever held twice.
+ */
+function fittedNote(note, held) {
+  const living = held.notes.get(note.id);
+  if (!living) return note;
+  return sameNote(living, note) ? null : { ...note, id: uid("i") };
+}
+
+const fittedItems = (items, held) =>
+  listOf(items)
+    .map((n) => (isRecord(n) ? fittedNote(n, held) : n))
+    .filter((n) => n !== null);
+
+/** A restored group's or section's notes (and groups) fitted in the same way. */
+function fittedTree(record, held) {
+  if ("items" in record) record.items = fittedItems(record.items, held);
+  if (Array.isArray(record.groups))
+    record.groups = record.groups.map((g) => {
+      if (!isRecord(g)) return g;
+      const group = held.groups.has(g.id) ? { ...g, id: uid("g") } : g;
+      return fittedTree(group, held);
+    });
+  return record;
+}
+
 function putSectionBack(sections, payload) {
   if (sections.some((s) => s?.id === payload.id)) return false;
-  const section = copyOf(payload);
+  const section = fittedTree(copyOf(payload), heldRecords(sections));
   section.sortOrder = nextSortOrder(sections);
   section.hidden = false;
   // At most one section is the recovery section; a deleted one coming back beside a newer one
@@ -115,17 +167,20 @@ function putGroupBack(sections, entry, now) {
   const target = groupHome(sections, entry) ?? ensureRecoverySection(sections, now);
   if (target.structure !== "grouped") toGrouped(target, now);
   if (!Array.isArray(target.groups)) target.groups = [];
-  if (target.groups.some((g) => g?.id === entry.payload.id)) return false;
-  target.groups.push(copyOf(entry.payload));
+  const held = heldRecords(sections);
+  if (held.groups.has(entry.payload.id)) return false;
+  target.groups.push(fittedTree(copyOf(entry.payload), held));
   return true;
 }
 
 function putNoteBack(sections, entry, now) {
+  // Looked up before the recovery section may be made for it.
+  const note = fittedNote(copyOf(entry.payload), heldRecords(sections));
+  if (!note) return false;
   const list =
     homeItems(sections, entry) ?? recoveryItems(ensureRecoverySection(sections, now), now);
-  if (list.some((it) => it?.id === entry.payload.id)) return false;
   const at = entry.index >= 0 ? Math.min(entry.index, list.length) : list.length;
-  list.splice(at, 0, copyOf(entry.payload));
+  list.splice(at, 0, note);
   return true;
 }
 
@@ -133,7 +188,8 @@ function putNoteBack(sections, entry, now) {
  * Puts a copy of the entry's record back into `sections` (changed in place): a section at the end
  * of the order, a group into its section (made grouped when it became flat), a note at its old
  * position in its list. A group or note whose home is gone goes to the recovery section, created
- * when missing. False when the record is already there again.
+ * when missing. No id is ever held twice: a note that lives on elsewhere unchanged stays where it
+ * is, one that differs comes back under a fresh id. False when nothing was added.
  */
 export function putBack(sections, entry, now = Date.now()) {
   if (!entry?.payload || typeof entry.payload !== "object") return false;

@@ -3,6 +3,7 @@ import assert from "node:assert/strict";
 import {
   countRestoreStats,
   countsText,
+  createSectionPreparer,
   effectLine,
   numberAfter,
   prepareImportedSections,
@@ -327,6 +328,22 @@ test("uniqueName counts on from the first free number and records its choice", (
   assert.equal(uniqueName("A", names), "A (4)");
   assert.equal(uniqueName("B", names), "B");
   assert.equal(names.has("b"), true);
+});
+
+test("many sections of one name are told apart in one pass, not a count from 2 for each", () => {
+  class CountingSet extends Set {
+    looks = 0;
+    has(value) {
+      this.looks += 1;
+      return super.has(value);
+    }
+  }
+  const names = new CountingSet(["ders", "ders (3)"]);
+  const { prepare } = createSectionPreparer({ usedNames: names });
+  const chosen = Array.from({ length: 2000 }, (_, i) => prepare({ name: "Ders" }, i).name);
+  assert.deepEqual(chosen.slice(0, 4), ["Ders (2)", "Ders (4)", "Ders (5)", "Ders (6)"]);
+  assert.equal(new Set(chosen).size, chosen.length);
+  assert.ok(names.looks < 3 * chosen.length, `${names.looks} look-ups for ${chosen.length} names`);
 });
 
 test("merged sections follow the existing ones in their own order", () => {

@@ -255,3 +255,55 @@ test("a record that is there again is not restored twice", () => {
     assert.equal(JSON.stringify(sections), before);
   }
 });
+
+test("a restore never adds an id the notebook holds anywhere", () => {
+  const ids = (sections) =>
+    sections.flatMap((s) => [...(s.items ?? []), ...(s.groups ?? []).flatMap((g) => g.items)]);
+  const edited = { ...note("n1"), content: "<p>edited elsewhere</p>" };
+  const cases = [
+    // [name, notebook, entry, put back?, notes after]
+    [
+      "a note restored on another device already lives in another section: it stays there",
+      () => [flat("a", []), flat("b", [note("n1")])],
+      { id: "t", type: "item", sectionId: "a", index: 0, payload: note("n1") },
+      false,
+      ["b/n1"],
+    ],
+    [
+      "a note that lives on elsewhere with other content: the restored one gets a fresh id",
+      () => [flat("a", []), flat("b", [edited])],
+      { id: "t", type: "item", sectionId: "a", index: 0, payload: note("n1") },
+      true,
+      ["a/fresh", "b/n1"],
+    ],
+    [
+      "a group whose note lives on elsewhere comes back without it",
+      () => [grouped("g", []), flat("b", [note("n1")])],
+      {
+        id: "t",
+        type: "group",
+        sectionId: "g",
+        payload: { id: "g1", name: "G", items: [note("n1"), note("n2")] },
+      },
+      true,
+      ["g/n2", "b/n1"],
+    ],
+    [
+      "ids named like object members",
+      () => [flat("a", [note("toString")])],
+      { id: "t", type: "item", sectionId: "a", index: 0, payload: note("__proto__") },
+      true,
+      ["a/__proto__", "a/toString"],
+    ],
+  ];
+  for (const [name, notebook, entry, want, after] of cases) {
+    const sections = notebook();
+    assert.equal(putBack(sections, entry, NOW), want, name);
+    const where = sections.flatMap((s) =>
+      ids([s]).map((n) => `${s.id}/${n.id.startsWith("i_") ? "fresh" : n.id}`),
+    );
+    assert.deepEqual(where, after, name);
+    const all = ids(sections).map((n) => n.id);
+    assert.equal(new Set(all).size, all.length, `${name}: no id twice`);
+  }
+});
