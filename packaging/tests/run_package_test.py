@@ -214,6 +214,45 @@ class InstalledApplication(unittest.TestCase):
                          [installed("/usr/bin/velora-server") + " --listen 127.0.0.1:0 --data " + data])
         self.assertEqual(processes_with("--data " + data), {}, "the server outlived the window")
 
+    def test_a_second_start_brings_the_first_to_the_front_instead_of_a_second_window(self):
+        root = os.path.join(RUN["root"], "twice")
+        _, env = prepare_home(root)
+        data = os.path.join(env["XDG_DATA_HOME"], "Velora", "server")
+        env.update({"VELORA": installed("/usr/bin/velora"), "DATA": data})
+        # The first start holds the name on the session bus before it starts its server.
+        script = (
+            '"$VELORA" & first=$!\n'
+            'for i in $(seq 200); do [ -f "$DATA/publishable_key" ] && break; sleep 0.1; done\n'
+            '"$VELORA"; echo "second: $?"\n'
+            'kill -0 $first && echo "first: running"\n'
+            'kill $first; wait $first\n')
+        servers = {}
+        stop = threading.Event()
+
+        def watch():
+            while not stop.is_set():
+                servers.update(processes_with("--data " + data))
+                time.sleep(0.1)
+
+        watcher = threading.Thread(target=watch, daemon=True)
+        watcher.start()
+        try:
+            result = run_in_own_session(
+                ["dbus-run-session", "--", "xvfb-run", "-a", "-s", "-screen 0 1280x800x24",
+                 "sh", "-c", script], env, 60)
+        finally:
+            stop.set()
+            watcher.join()
+        log = result.stdout + result.stderr
+        self.assertIn("second: 0\nfirst: running\n", result.stdout, log)
+        self.assertEqual(len(servers), 1, servers)
+        # Ended by a signal, the host takes its server with it.
+        for _ in range(50):
+            if not processes_with("--data " + data):
+                break
+            time.sleep(0.1)
+        self.assertEqual(processes_with("--data " + data), {}, log)
+
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
