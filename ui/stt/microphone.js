@@ -1,6 +1,7 @@
 // A microphone recording: the stream, the compressed recorder, its data blocks, the 200 ms
-// timer with the two-minute limit and the level meter. Failures come out as errors whose
-// `userMessage` is the panel's text.
+// timer with the two-minute limit, the level meter, and the stream's own samples captured beside
+// the recorder for platforms whose recorder delivers nothing from a real device (WebKitGTK's).
+// Failures come out as errors whose `userMessage` is the panel's text.
 import { MAX_RECORD_SECONDS } from "./audio-convert.js";
 import { microphoneMessage } from "./panel-rules.js";
 
@@ -17,6 +18,9 @@ const BITS_PER_SECOND = 128000;
 const BLOCK_MS = 250;
 const TICK_MS = 200;
 const METER_WINDOW = 1024;
+const CAPTURE_URL = new URL("./pcm-capture-worklet.js", import.meta.url);
+// The worklet's last block comes within a render quantum or two; a stalled context gives up.
+const FLUSH_WAIT_MS = 1000;
 
 const NO_RECORDER =
   "Bu tarayıcı ses kaydını desteklemiyor. “Dosyadan seç” ile bir ses dosyası yükleyebilirsin.";
@@ -59,14 +63,11 @@ function stopTracks(stream) {
 }
 
 // The analyser over the stream, read once per display frame; null when it cannot be built.
-function startMeter(win, stream, onLevel) {
-  const Context = win.AudioContext ?? win.webkitAudioContext;
-  let context = null;
+function startMeter(win, context, source, onLevel) {
   try {
-    context = new Context();
     const analyser = context.createAnalyser();
     analyser.fftSize = METER_WINDOW;
-    context.createMediaStreamSource(stream).connect(analyser);
+    source.connect(analyser);
     const bytes = new Uint8Array(METER_WINDOW);
     let frame = 0;
     const draw = () => {
@@ -75,15 +76,79 @@ function startMeter(win, stream, onLevel) {
       frame = win.requestAnimationFrame(draw);
     };
     frame = win.requestAnimationFrame(draw);
+    return { stop: () => win.cancelAnimationFrame(frame) };
+  } catch {
+    return null;
+  }
+}
+
+function joinBlocks(blocks) {
+  const samples = new Float32Array(blocks.reduce((n, block) => n + block.length, 0));
+  let at = 0;
+  for (const block of blocks) {
+    samples.set(block, at);
+    at += block.length;
+  }
+  return samples;
+}
+
+// The stream's mono samples through an AudioWorklet; null where there is none or it fails.
+async function startCapture(win, context, source) {
+  try {
+    await context.audioWorklet.addModule(CAPTURE_URL.href);
+    const node = new win.AudioWorkletNode(context, "velora-pcm-capture", {
+      numberOfOutputs: 1,
+      outputChannelCount: [1],
+    });
+    const blocks = [];
+    let flushed = null;
+    node.port.onmessage = ({ data }) => {
+      blocks.push(data.samples);
+      if (data.last) flushed?.();
+    };
+    source.connect(node);
+    // Connected to the output (silently), so that every platform runs the node.
+    const silence = context.createGain();
+    silence.gain.value = 0;
+    node.connect(silence).connect(context.destination);
     return {
+      /** The samples so far, once the worklet has handed over its last block. */
+      take: () =>
+        new Promise((resolve) => {
+          const done = () => {
+            win.clearTimeout(timer);
+            resolve({ samples: joinBlocks(blocks), sampleRate: context.sampleRate });
+          };
+          const timer = win.setTimeout(done, FLUSH_WAIT_MS);
+          flushed = done;
+          node.port.postMessage("flush");
+        }),
+    };
+  } catch {
+    return null;
+  }
+}
+
+// One audio context over the stream for the meter and the capture; either may be missing.
+async function startSoundGraph(win, stream, onLevel) {
+  const Context = win.AudioContext ?? win.webkitAudioContext;
+  let context = null;
+  try {
+    context = new Context();
+    context.resume?.().catch(() => {});
+    const source = context.createMediaStreamSource(stream);
+    const meter = startMeter(win, context, source, onLevel);
+    const capture = await startCapture(win, context, source);
+    return {
+      takeSamples: async () => (capture ? capture.take() : null),
       stop() {
-        win.cancelAnimationFrame(frame);
+        meter?.stop();
         context.close().catch(() => {});
       },
     };
   } catch {
     context?.close?.().catch(() => {});
-    return null;
+    return { takeSamples: async () => null, stop() {} };
   }
 }
 
@@ -125,8 +190,8 @@ export async function startRecording(win, { onTick, onLimit, onLevel, onFailure 
   const stream = await openStream(win);
   const mediaType = chooseMediaType(win.MediaRecorder);
   const recorder = createRecorder(win, stream, mediaType);
+  const graph = await startSoundGraph(win, stream, (level) => onLevel?.(level));
   const blocks = [];
-  let meter = null;
   let timer = 0;
   let released = false;
   let whenStopped = null;
@@ -135,18 +200,30 @@ export async function startRecording(win, { onTick, onLimit, onLevel, onFailure 
     if (released) return;
     released = true;
     win.clearInterval(timer);
-    meter?.stop();
+    graph.stop();
     stopTracks(stream);
   };
-  const blob = () => new Blob(blocks, { type: mediaType || "audio/webm" });
+  // The capture ends when the recording is stopped, not when the recorder reports it later.
+  let captured = null;
+  const takeSamples = () => (captured ??= graph.takeSamples());
+  // The recorder's data, or the captured samples when it delivered none.
+  const recording = async () => {
+    const blob = new Blob(blocks, { type: mediaType || "audio/webm" });
+    const pcm = await takeSamples();
+    release();
+    return blob.size > 0 || !pcm?.samples.length ? blob : pcm;
+  };
+  const handOver = async () => {
+    const answer = await recording();
+    const waiting = whenStopped;
+    whenStopped = null;
+    waiting?.(answer);
+  };
 
   recorder.addEventListener("dataavailable", (event) => {
     if (event.data?.size > 0) blocks.push(event.data);
   });
-  recorder.addEventListener("stop", () => {
-    release();
-    whenStopped?.(blob());
-  });
+  recorder.addEventListener("stop", handOver);
   recorder.addEventListener("error", () => {
     const waiting = whenStopped;
     whenStopped = null;
@@ -176,20 +253,19 @@ export async function startRecording(win, { onTick, onLimit, onLevel, onFailure 
       onLimit?.();
     }
   }, TICK_MS);
-  meter = startMeter(win, stream, (level) => onLevel?.(level));
 
   return {
     mediaType,
-    /** Stops the recorder; answers the recording once the recorder has handed over its data. */
+    /**
+     * Stops the recorder; answers the recording once the recorder has handed over its data: a
+     * Blob, or `{ samples, sampleRate }` (mono) when the recorder delivered nothing.
+     */
     stop() {
       return new Promise((resolve) => {
-        if (recorder.state === "inactive") {
-          release();
-          resolve(blob());
-          return;
-        }
         whenStopped = resolve;
-        recorder.stop();
+        takeSamples();
+        if (recorder.state === "inactive") handOver();
+        else recorder.stop();
       });
     },
     /** Stops without handing anything over; a waiting `stop()` answers null. */

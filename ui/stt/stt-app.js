@@ -8,6 +8,7 @@ import {
   MIN_AUDIO_SECONDS,
   TARGET_RATE,
   exceedsAudioLimit,
+  resampleTo16k,
 } from "./audio-convert.js";
 import { decodeToSamples, probeDuration } from "./audio-decode.js";
 import { RECORDING_FAILED, startRecording } from "./microphone.js";
@@ -443,11 +444,11 @@ export function createSpeechToText({
     view.showRecording(els, false);
     els.recordButton.disabled = true;
     view.setRecordLabel(els, "Kayıt hazırlanıyor…");
-    const blob = await handle.stop();
+    const recorded = await handle.stop();
     if (recording !== handle) return; // discarded meanwhile
     recording = null;
     leaveRecording();
-    if (blob) await processAudio(blob, { file: false });
+    if (recorded) await processAudio(recorded, { file: false });
   }
 
   function discardRecording() {
@@ -492,10 +493,12 @@ export function createSpeechToText({
     els.copy.disabled = !hasText;
   }
 
+  /** A chosen file or recorded Blob, or a recording's own samples (`{ samples, sampleRate }`). */
   async function processAudio(blob, { file }) {
     if (state.busy) return;
     view.hideErrors(els);
-    if (!blob || blob.size === 0) {
+    const captured = blob?.samples ? blob : null;
+    if (!blob || (captured ? captured.samples.length === 0 : blob.size === 0)) {
       view.showError(els, "Kayıt boş görünüyor, tekrar dene.");
       return;
     }
@@ -505,7 +508,11 @@ export function createSpeechToText({
       if (file && exceedsAudioLimit(await probeDuration(win, blob))) {
         throw new Error(FILE_TOO_LONG);
       }
-      understood = await recognise(await decodeToSamples(win, blob));
+      understood = await recognise(
+        captured
+          ? resampleTo16k(captured.samples, captured.sampleRate)
+          : await decodeToSamples(win, blob),
+      );
     } catch (error) {
       view.hideProgress(els);
       view.showError(els, processingMessage(error));

@@ -1,7 +1,8 @@
 // Runs in every start page of the real application in the host's main window (test mode with a
 // driver): signs in with the code the test hands over, opens a note, downloads the speech model
-// from the built-in files, records two seconds from WebKit's stand-in microphone and hands back
-// what the dictation panel showed. The page reloads after signing in, so what was seen before is
+// from the built-in files, records a few seconds from the microphone (WebKit's stand-in, or the
+// machine's own) and hands back what the dictation panel showed; with the fixture's
+// `keepSamples`, also the samples the recognition worker was handed (Base64 of 32-bit floats). The page reloads after signing in, so what was seen before is
 // kept in session storage.
 (() => {
   const seen = JSON.parse(sessionStorage.getItem("driver-seen") || "{}");
@@ -80,13 +81,24 @@
     getSelection().collapseToEnd();
   }
 
+  const base64 = (samples) => {
+    const bytes = new Uint8Array(samples.buffer, samples.byteOffset, samples.byteLength);
+    let text = "";
+    for (let i = 0; i < bytes.length; i += 0x8000) {
+      text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    }
+    return btoa(text);
+  };
+
   async function dictate() {
+    const fixture = await (await fetch("/__test__/fixture.json")).json();
     const handed = [];
     let threads = null;
     const post = Worker.prototype.postMessage;
     Worker.prototype.postMessage = function (message, transfer) {
       if (message?.type === "init") threads = message.threads;
-      if (message?.type === "transcribe") handed.push(message.audio.length);
+      // A copy: the panel transfers the samples to the worker.
+      if (message?.type === "transcribe") handed.push(message.audio.slice());
       return post.call(this, message, transfer);
     };
     const state = () => window.VeloraSTT._state;
@@ -109,8 +121,8 @@
     $("stt-record-btn").click();
     await until(() => state().recording || visible("stt-error"), 20000);
     if (!state().recording) return { ...report, error: shownError() };
-    // Three seconds: a loaded machine starts the stand-in microphone's stream late.
-    await sleep(3000);
+    // Three seconds unless asked: a loaded machine starts the stand-in microphone's stream late.
+    await sleep((fixture.recordSeconds ?? 3) * 1000);
     $("stt-record-btn").click();
     // Stopping hands the recording over once the recorder has delivered it, then processing runs.
     await until(
@@ -121,7 +133,8 @@
     const text = $("stt-result").value;
     const result = {
       ...report,
-      handedSeconds: handed.map((n) => n / 16000),
+      handedSeconds: handed.map((samples) => samples.length / 16000),
+      ...(fixture.keepSamples && handed.length ? { handedAudio: base64(handed.at(-1)) } : {}),
       error: shownError(),
       text,
       hint: $("stt-result-hint").textContent,

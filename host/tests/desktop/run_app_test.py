@@ -6,12 +6,15 @@ its built-in start page, the sign-in card appears, the code from the server's ou
 the driver as code.txt) signs in, and the empty workspace appears. Further runs, on a Turkish
 desktop: a note exported from the editor's menu through the scripted save dialogs and a link in
 it clicked (app_driver.js); dictation into a note with WebKit's stand-in microphone, granted or
-refused (dictation_driver.js).
+refused, and with a real capture device: a PulseAudio server of the test's own whose null sink
+plays espeak-ng's speech, its monitor the microphone (dictation_driver.js).
 
     run_app_test.py --binary build/bin/velora --server build/bin/velora-server
 """
 
 import argparse
+import base64
+import contextlib
 import json
 import os
 import re
@@ -56,12 +59,48 @@ def hand_over_code(outbox, test_dir, email, stop):
         time.sleep(0.1)
 
 
+@contextlib.contextmanager
+def speaking_microphone(env, speech):
+    """A PulseAudio server for the test's session (none runs on a test machine) whose only
+    microphone is the monitor of a null sink playing `speech` over and over."""
+    server = subprocess.Popen(
+        ["pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--log-target=stderr",
+         "--load=module-native-protocol-unix",
+         "--load=module-null-sink sink_name=velora_speaker",
+         "--load=module-remap-source master=velora_speaker.monitor source_name=velora_microphone"],
+        env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    stop = threading.Event()
+    player = None
+    try:
+        for _ in range(100):
+            if subprocess.run(["pactl", "info"], env=env, capture_output=True).returncode == 0:
+                break
+            time.sleep(0.1)
+        subprocess.run(["pactl", "set-default-source", "velora_microphone"], env=env, check=True)
+
+        def play():
+            while not stop.is_set():
+                subprocess.run(["paplay", "--device=velora_speaker", speech], env=env,
+                               capture_output=True, timeout=60)
+
+        player = threading.Thread(target=play, daemon=True)
+        player.start()
+        yield
+    finally:
+        stop.set()
+        server.terminate()
+        server.wait(timeout=10)
+        if player:
+            player.join(timeout=15)
+
+
 class RealApplication(unittest.TestCase):
     def run_application(self, root, fixture=None, dialogs=None, lang=None, timeout=80,
-                        driver="app_driver.js", test_files=(), modules=False):
+                        driver="app_driver.js", test_files=(), modules=False, sound=None):
         """The host with `driver` against a fresh server; gives (answers, host log). With
         `modules` the page loads the application's modules one by one instead of the bundle, so
-        that a driver's imports reach the instances the application runs on."""
+        that a driver's imports reach the instances the application runs on. `sound(env)`, a
+        context manager, runs around the host (a sound server in its session)."""
         server = None
         stop = threading.Event()
         try:
@@ -87,9 +126,11 @@ class RealApplication(unittest.TestCase):
                 daemon=True)
             watcher.start()
 
-            host = run_in_own_session(
-                ["xvfb-run", "-a", "-s", "-screen 0 1280x800x24", ARGS.binary, "--test", test_dir],
-                env, timeout)
+            with sound(env) if sound else contextlib.nullcontext():
+                host = run_in_own_session(
+                    ["xvfb-run", "-a", "-s", "-screen 0 1280x800x24", ARGS.binary, "--test",
+                     test_dir],
+                    env, timeout)
             log = host.stdout + host.stderr
             answers = read_json(os.path.join(test_dir, "answers.json"), None)
             self.assertIsNotNone(answers, "no answers; host log:\n" + log)
@@ -173,6 +214,37 @@ class RealApplication(unittest.TestCase):
             self.assertNotEqual(answers["text"], "", answers)
             self.assertRegex(answers["hint"], r"^\(\d+,\d sn ses · \d+,\d sn’de çözüldü\)$")
             self.assertEqual(answers["note"], "Önce" + answers["text"], answers)
+        finally:
+            shutil.rmtree(root, ignore_errors=True)
+
+    def test_dictation_records_a_real_capture_device(self):
+        # WebKitGTK's recorder delivers nothing from a real device; the panel's own capture of
+        # the stream's samples is what reaches the worker then.
+        root = tempfile.mkdtemp(prefix="velora-app-mic-")
+        try:
+            speech = os.path.join(root, "konusma.wav")
+            subprocess.run(["espeak-ng", "-v", "tr", "-s", "160", "-w", speech,
+                            "Bugün not defterime sesle birkaç cümle yazıyorum."], check=True)
+            answers, log = self.run_application(
+                root, {"keepSamples": True, "recordSeconds": 14}, lang="tr_TR.UTF-8", timeout=240,
+                driver="dictation_driver.js", test_files=["real-microphone"], modules=True,
+                sound=lambda env: speaking_microphone(env, speech))
+            seen = "%s\n%s" % ({k: v for k, v in answers.items() if k != "handedAudio"}, log)
+            self.assertEqual(answers.get("error"), "", seen)
+            self.assertIn("handedAudio", answers, seen)
+            samples = os.path.join(root, "handed.f32")
+            with open(samples, "wb") as f:
+                f.write(base64.b64decode(answers["handedAudio"]))
+            match = json.loads(subprocess.run(
+                ["node", os.path.join(HERE, "speech_match.mjs"), samples, speech],
+                capture_output=True, text=True, check=True).stdout)
+            # The fourteen seconds (give or take the device's start) at 16 000 samples a second:
+            # the sentence comes round again once it and the player's restart are over.
+            self.assertTrue(12.5 <= match["seconds"] <= 15.5, match)
+            self.assertGreaterEqual(match["envelope"], 0.8, match)
+            self.assertGreaterEqual(match["waveform"], 0.4, match)
+            self.assertIsNotNone(match["periodSeconds"], match)
+            self.assertTrue(0 <= match["periodSeconds"] - match["sentenceSeconds"] <= 0.5, match)
         finally:
             shutil.rmtree(root, ignore_errors=True)
 

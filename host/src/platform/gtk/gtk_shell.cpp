@@ -48,7 +48,8 @@ class GtkShell : public Shell {
       const auto driver = read_file(*setup_.test_folder / "driver.js");
       answers = TestAnswers{*setup_.test_folder / "answers.json",
                             driver ? std::optional(driver.value()) : std::nullopt,
-                            std::filesystem::exists(*setup_.test_folder / "refuse-microphone")};
+                            std::filesystem::exists(*setup_.test_folder / "refuse-microphone"),
+                            std::filesystem::exists(*setup_.test_folder / "real-microphone")};
     }
     window_.emplace(context_.get(), options, *bridge_, answers);
     gtk_main();

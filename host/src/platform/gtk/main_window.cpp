@@ -48,13 +48,15 @@ void add_app_script(WebKitUserContentManager* content, const std::string& source
   webkit_user_script_unref(script);
 }
 
-GtkWidget* new_main_view(WebKitWebContext* context, CommandBridge& bridge, bool test_mode) {
+GtkWidget* new_main_view(WebKitWebContext* context, CommandBridge& bridge,
+                         const std::optional<TestAnswers>& test) {
+  const bool test_mode = test.has_value();
   WebKitSettings* settings = webkit_settings_new();
   // A test page's console is the test's log.
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, test_mode);
   webkit_settings_set_enable_media_stream(settings, TRUE);  // dictation records the microphone
   // Test machines have no sound device: WebKit's stand-in microphone (a generated tone) serves.
-  webkit_settings_set_enable_mock_capture_devices(settings, test_mode);
+  webkit_settings_set_enable_mock_capture_devices(settings, test_mode && !test->real_microphone);
   webkit_settings_set_enable_developer_extras(settings, std::getenv("VELORA_DEVTOOLS") != nullptr);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   bridge.attach(content);
@@ -77,7 +79,7 @@ MainWindow::MainWindow(WebKitWebContext* context, const MainWindowOptions& optio
   gtk_window_set_title(GTK_WINDOW(window_), "Velora");
   place(options.state);
 
-  GtkWidget* view = new_main_view(context, bridge, test_answers_.has_value());
+  GtkWidget* view = new_main_view(context, bridge, test_answers_);
   view_ = WEBKIT_WEB_VIEW(view);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission), this);

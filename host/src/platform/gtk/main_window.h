@@ -23,6 +23,8 @@ struct TestAnswers {
   std::optional<std::string> driver;
   // The microphone is refused, as by a user who refuses it.
   bool refuse_microphone = false;
+  // The machine's own capture device instead of WebKit's stand-in microphone.
+  bool real_microphone = false;
 };
 
 // The one main window: its web view on the built-in pages with the command channel, placed and
