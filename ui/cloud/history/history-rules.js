@@ -74,9 +74,10 @@ const sameText = (a, b) => {
 };
 
 /**
- * What a change of the notes from `before` to `after` records, as [noteId, note, reason, always]:
- * the text a note had before it changed or left the notes. `always` false for a save, which
- * records only once the note's newest version is older than FOLD_MS.
+ * The notes whose text a change of the notes from `before` to `after` replaced, as [noteId, note,
+ * reason, always], `note` being the text it had before it changed or left the notes (null when
+ * that was blank: nothing to keep). `always` false for a save, which records only once the note's
+ * newest version is older than FOLD_MS.
  */
 export function versionsToRecord(before, after, reason) {
   const out = [];
@@ -85,9 +86,11 @@ export function versionsToRecord(before, after, reason) {
   const now = notesOf(after);
   for (const [id, old] of was) {
     const next = now.get(id);
-    if (next === old || isBlank(old)) continue;
-    if (next === undefined) out.push([id, old, reason === "save" ? "trash" : reason, true]);
-    else if (!sameText(old, next)) out.push([id, old, reason, reason !== "save"]);
+    if (next === old) continue;
+    const kept = isBlank(old) ? null : old;
+    if (next === undefined) {
+      if (kept) out.push([id, kept, reason === "save" ? "trash" : reason, true]);
+    } else if (!sameText(old, next)) out.push([id, kept, reason, reason !== "save"]);
   }
   return out;
 }

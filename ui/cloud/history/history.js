@@ -51,6 +51,8 @@ export function createHistory({
         newest: new Map(),
         tokens: new Map(),
         folds: new Map(),
+        // Notes a save changed since the editor last closed them.
+        touched: new Set(),
         prunedAt: null,
       };
       accounts.set(ns, a);
@@ -229,6 +231,8 @@ export function createHistory({
       return inTurn(ns, async (a) => {
         let recorded = 0;
         for (const [noteId, note, why, always] of versionsToRecord(before, after, reason)) {
+          if (reason === "save") a.touched.add(noteId);
+          if (!note) continue;
           if (!always) {
             const newest = await newestOf(a, ns, noteId);
             const last = Math.max(newest?.at ?? -Infinity, a.folds.get(noteId) ?? -Infinity);
@@ -240,10 +244,14 @@ export function createHistory({
         if (recorded > 0) await pruneWhenDue(a, ns);
       });
     },
-    /** Records `note` as it is now (the editor closed it, a restore is about to replace it). */
+    /**
+     * Records `note` as it is now: a restore is about to replace it, or the editor closed it
+     * ("close": only when a save changed it since the editor last closed it).
+     */
     recordNote(ns, note, reason) {
       return inTurn(ns, async (a) => {
         if (typeof note?.id !== "string") return null;
+        if (reason === "close" && !a.touched.delete(note.id)) return null;
         const meta = await record(a, ns, note.id, note, reason);
         if (meta) await pruneWhenDue(a, ns);
         return meta;
@@ -300,6 +308,7 @@ export function createHistory({
         a.newest.clear();
         a.tokens.clear();
         a.folds.clear();
+        a.touched.clear();
         a.prunedAt = null;
       });
     },

@@ -5,6 +5,7 @@ import shell from "./shell.js";
 import accounts from "./accounts.js";
 import settings from "./settings.js";
 import trash from "./trash.js";
+import history from "./history.js";
 import sharing from "./sharing.js";
 import transfer from "./transfer.js";
 import statistics from "./statistics.js";
@@ -19,6 +20,7 @@ export const EN = Object.freeze({
   ...accounts,
   ...settings,
   ...trash,
+  ...history,
   ...sharing,
   ...transfer,
   ...statistics,

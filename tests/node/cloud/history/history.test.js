@@ -64,13 +64,13 @@ test("the always-cases record at once: another device's text, a restore, the tra
   for (const [reason, after, recorded] of cases) {
     const { history, clock } = setUp();
     const before = notebook(note("n1", "<p>benim metnim</p>"));
-    await history.recordNote(NS, note("n1", "<p>eski</p>"), "close");
+    await history.recordNote(NS, note("n1", "<p>eski</p>"), "restore");
     clock.ms += MINUTE;
     await history.recordVersions(NS, before, after, reason);
     const versions = await history.list(NS, "n1");
     assert.deepEqual(
       versions.map((v) => v.reason),
-      [recorded, "close"],
+      [recorded, "restore"],
       reason,
     );
     assert.equal((await history.version(NS, versions[0].id)).content, "<p>benim metnim</p>");
@@ -79,7 +79,7 @@ test("the always-cases record at once: another device's text, a restore, the tra
 
 test("a text its newest version already holds, a blank note and a new note record nothing", async () => {
   const { history, clock } = setUp();
-  await history.recordNote(NS, note("n1", "<p>aynı</p>"), "close");
+  await history.recordNote(NS, note("n1", "<p>aynı</p>"), "restore");
   clock.ms += MINUTE;
   assert.equal(await history.recordNote(NS, note("n1", "<p>aynı</p>"), "restore"), null);
   await history.recordVersions(
@@ -96,13 +96,13 @@ test("a text its newest version already holds, a blank note and a new note recor
 test("pruning by age removes versions older than a year, but never a living note's newest", async () => {
   const live = new Set(["n1", "n2"]);
   const { history, clock, db } = setUp({ live });
-  await history.recordNote(NS, note("n1", "<p>çok eski</p>"), "close");
-  await history.recordNote(NS, note("n1", "<p>eski</p>"), "close");
+  await history.recordNote(NS, note("n1", "<p>çok eski</p>"), "restore");
+  await history.recordNote(NS, note("n1", "<p>eski</p>"), "restore");
   await history.recordNote(NS, note("gone", "<p>silinmiş</p>"), "trash");
   clock.ms += KEEP_MS + MINUTE;
   // The next worker's first recording prunes by age.
   const next = createHistory({ db, now: () => clock.ms, liveIds: async () => live });
-  await next.recordNote(NS, note("n2", "<p>bugün</p>"), "close");
+  await next.recordNote(NS, note("n2", "<p>bugün</p>"), "restore");
   assert.deepEqual(await contents(next, "n1"), ["<p>eski</p>"]);
   assert.deepEqual(await contents(next, "gone"), []);
   assert.deepEqual(await contents(next, "n2"), ["<p>bugün</p>"]);
@@ -112,15 +112,15 @@ test("pruning by size lets the oldest versions go until the account fits", async
   const big = (n) => `<p>${String(n).repeat(4000)}</p>`;
   const { history, clock } = setUp({ maxBytes: 13_000, live: new Set(["n1"]) });
   for (let i = 1; i <= 5; i += 1) {
-    await history.recordNote(NS, note("n1", big(i)), "close");
+    await history.recordNote(NS, note("n1", big(i)), "restore");
     clock.ms += MINUTE;
   }
   assert.deepEqual(await contents(history, "n1"), [big(5), big(4), big(3)]);
   assert.ok((await history.bytesOf(NS)) <= 13_000);
   // Alone over the limit, a living note's newest version stays.
   const { history: small } = setUp({ maxBytes: 1000, live: new Set(["n1"]) });
-  await small.recordNote(NS, note("n1", big(1)), "close");
-  await small.recordNote(NS, note("n1", big(2)), "close");
+  await small.recordNote(NS, note("n1", big(1)), "restore");
+  await small.recordNote(NS, note("n1", big(2)), "restore");
   assert.deepEqual(await contents(small, "n1"), [big(2)]);
 });
 
@@ -128,7 +128,11 @@ test("an image in a hundred versions is kept once, and goes with the last versio
   const photo = `data:image/png;base64,${"QUJD".repeat(50_000)}`;
   const { history, clock } = setUp();
   for (let i = 0; i < 100; i += 1) {
-    await history.recordNote(NS, note("n1", `<p>${i}</p><img src="${photo}"><p>son</p>`), "close");
+    await history.recordNote(
+      NS,
+      note("n1", `<p>${i}</p><img src="${photo}"><p>son</p>`),
+      "restore",
+    );
     clock.ms += MINUTE;
   }
   const bytes = await history.bytesOf(NS);
@@ -146,7 +150,7 @@ test("purging removes a note's history and no other's; dropping an account remov
   const { history } = setUp();
   await history.recordNote(NS, note("n1", "<p>bir</p>"), "trash");
   await history.recordNote(NS, note("n2", "<p>iki</p>"), "trash");
-  await history.recordNote("u/B/", note("n1", "<p>B'nin</p>"), "close");
+  await history.recordNote("u/B/", note("n1", "<p>B'nin</p>"), "restore");
   await history.purge(NS, ["n1"]);
   assert.deepEqual(await contents(history, "n1"), []);
   assert.deepEqual(await contents(history, "n2"), ["<p>iki</p>"]);

@@ -1,0 +1,95 @@
+// The history window `history-modal`: the versions of one note, newest first, in `history-list`
+// (one row per version carrying `data-version-id`), the chosen version beside the current text
+// in `history-preview`, and "Bu sürümü geri yükle" (`history-restore`).
+
+import { formatCount } from "../content/note-text.js";
+import { escapeHtml } from "../rules/text.js";
+import { closeOnBackdrop } from "../widgets/dialog-window.js";
+import { byId } from "../widgets/dom.js";
+import { columnHtml, versionRow } from "./history-rules.js";
+
+const dateFormats = new Map(); // locale → formatter, made once per page
+
+function formatDate(ms) {
+  const locale = globalThis.VeloraI18n?.locale ?? "tr-TR";
+  let format = dateFormats.get(locale);
+  if (!format) {
+    format = new Intl.DateTimeFormat(locale, { dateStyle: "medium", timeStyle: "short" });
+    dateFormats.set(locale, format);
+  }
+  return format.format(ms);
+}
+
+const list = () => byId("history-list");
+const preview = () => byId("history-preview");
+
+export const isHistoryWindowOpen = () => byId("history-modal")?.hidden === false;
+
+export function showHistoryWindow() {
+  const modal = byId("history-modal");
+  modal.hidden = false;
+  modal.querySelector(".modal-window")?.focus();
+}
+
+export function hideHistoryWindow() {
+  byId("history-modal").hidden = true;
+  list().replaceChildren();
+  preview().replaceChildren();
+}
+
+const message = (text) => `<div class="history-empty"><p>${escapeHtml(text)}</p></div>`;
+
+export function renderHistoryLoading() {
+  list().innerHTML = message("Yükleniyor…");
+  preview().replaceChildren();
+  setRestoreEnabled(false);
+}
+
+function rowHtml(version) {
+  const r = versionRow(version, { formatDate, formatNumber: formatCount });
+  return (
+    `<button class="history-row" type="button" role="option" aria-selected="false" ` +
+    `data-version-id="${escapeHtml(version.id)}">` +
+    `<span class="history-date">${escapeHtml(r.date)}</span>` +
+    `<span class="history-meta"><span>${escapeHtml(r.words)}</span> · ` +
+    `<span class="history-summary">${escapeHtml(r.summary)}</span></span></button>`
+  );
+}
+
+/** The versions, newest first, or the note's empty message. */
+export function renderHistoryList(versions) {
+  list().innerHTML = versions.length
+    ? versions.map(rowHtml).join("")
+    : message("Bu notun henüz kayıtlı bir sürümü yok.");
+  preview().replaceChildren();
+  setRestoreEnabled(false);
+}
+
+export function markChosenVersion(versionId) {
+  for (const row of list().querySelectorAll(".history-row"))
+    row.setAttribute("aria-selected", String(row.dataset.versionId === versionId));
+}
+
+/** The chosen version (`columns.version`) beside the current text (`columns.current`). */
+export function renderHistoryPreview(columns) {
+  preview().innerHTML =
+    `<section class="history-column"><h3>Bu sürüm</h3>` +
+    `<div class="history-text" data-i18n-skip>${columnHtml(columns.version)}</div></section>` +
+    `<section class="history-column"><h3>Şimdiki metin</h3>` +
+    `<div class="history-text" data-i18n-skip>${columnHtml(columns.current)}</div></section>`;
+}
+
+export function setRestoreEnabled(enabled) {
+  byId("history-restore").disabled = !enabled;
+}
+
+/** Wired once: `close()`, `choose(versionId)` for a row, `restore()` for the button. */
+export function bindHistoryWindow({ close, choose, restore }) {
+  byId("history-close").addEventListener("click", close);
+  byId("history-restore").addEventListener("click", restore);
+  closeOnBackdrop(byId("history-modal"), close);
+  list().addEventListener("click", (event) => {
+    const row = event.target instanceof Element ? event.target.closest(".history-row") : null;
+    if (row) choose(row.dataset.versionId);
+  });
+}
