@@ -43,6 +43,7 @@ import { recoverJournal } from "./app/editor/journal.js";
 import { wireFocusButtons } from "./app/editor/focus-mode.js";
 import { maybeShowGuideFirstRun } from "./app/guide/first-run.js";
 import { setupGuideButtons, showGuideButton } from "./app/guide/guide-buttons.js";
+import { setupHistory } from "./app/history/history-commands.js";
 import { setupEditorImages } from "./app/editor/images.js";
 import { setupEditorPaste } from "./app/editor/paste.js";
 import { setupSpeechButton } from "./app/editor/speech.js";
@@ -220,6 +221,7 @@ function bindWorkspace() {
   setupExport();
   bindSharing();
   setupBackup(doc);
+  setupHistory({ registerLayer });
   // A conversion of the open section redraws whichever of its views is shown.
   onActiveSectionChanged(refreshActiveView);
 }

@@ -18,6 +18,7 @@ export const ESCAPE_ORDER = Object.freeze([
   "import-modal",
   "restore-modal",
   "hidden-modal",
+  "history-modal",
   "trash-modal",
   "move-modal",
   "selection",

@@ -35,6 +35,9 @@ function rowHtml(entry) {
     `<span class="trash-icon" data-i18n-skip>${escapeHtml(r.icon)}</span>` +
     `<div class="trash-text"><div class="trash-title">${escapeHtml(r.title)}</div>` +
     `<div class="trash-meta">${details.join(" · ")}</div></div>` +
+    (entry.type === "item"
+      ? `<button class="btn btn-secondary trash-history" type="button">Sürüm geçmişi</button>`
+      : "") +
     `<button class="btn btn-secondary trash-restore" type="button">Geri Yükle</button></div>`
   );
 }
