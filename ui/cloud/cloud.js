@@ -29,7 +29,8 @@ import { createVault } from "./accounts/vault.js";
  * config: VELORA_CONFIG; createClient: the backend library's factory; native: the host bridge
  * or null; hostCommands: the host commands the facade also offers (see facade.js); getStorage /
  * getIndexedDB: local storage and the IndexedDB factory; win: the page's window (its address);
- * isOnline, reload; onTooLarge(key): a value the backend refused as too large;
+ * isOnline, reload; onTooLarge(key): a value the backend refused as too large; onDeviceFailed():
+ * a value the device store could not write (it is still pushed);
  * listenStorage(handler): other windows' local-storage changes; fetch: optional, for the backend
  * client and the row uploads; upload: optional, the sender of the row uploads alone (`send` of
  * rows.js; off the main thread in a browser); schedule: the timer for the retry after a failed
@@ -48,6 +49,7 @@ export function createCloud({
   isOnline,
   reload,
   onTooLarge,
+  onDeviceFailed,
   listenStorage = () => {},
   fetch,
   upload,
@@ -103,6 +105,7 @@ export function createCloud({
     auth: () => rows.auth(),
     onPending: () => schedule(() => flush.syncDirtyKeys(), SAVE_RETRY_MS),
     onTooLarge,
+    onDeviceFailed,
   });
   flush = createFlusher({ scope, book, rows, pusher, notes });
   const isLegacyOwner = () => {

@@ -12,6 +12,7 @@ import { sendWithFetch } from "./sync/rows.js";
 import { createWorkerSender } from "./workers/worker-sender.js";
 
 export const VALUE_TOO_LARGE_EVENT = "velora:value-too-large";
+export const DEVICE_WRITE_FAILED_EVENT = "velora:device-write-failed";
 
 // The build bundles persist-worker.js and its modules into this one file.
 const PERSIST_WORKER_URL = new URL("./workers/persist-worker.bundle.js", import.meta.url);
@@ -74,6 +75,7 @@ export function startCloud(win = window, { hostCommands } = {}) {
     }),
     onTooLarge: (key) =>
       win.dispatchEvent(new win.CustomEvent(VALUE_TOO_LARGE_EVENT, { detail: { key } })),
+    onDeviceFailed: () => win.dispatchEvent(new win.CustomEvent(DEVICE_WRITE_FAILED_EVENT)),
     listenStorage: (handler) =>
       win.addEventListener("storage", (event) => {
         if (event.storageArea === win.localStorage) handler(event);

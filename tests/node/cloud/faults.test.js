@@ -130,3 +130,54 @@ test("a value too large for the backend is reported once per value and does not 
     await small.stop();
   }
 });
+
+/** An IndexedDB factory that refuses every database it is asked for. */
+const refusingFactory = () => ({
+  open() {
+    throw new Error("refused: the device store is unavailable");
+  },
+});
+
+test("a device store that refuses writes: the notes still reach the backend and the save says so", async () => {
+  const d = bed.device();
+  d.idb = refusingFactory();
+  const win = openWindow(d, bed.server);
+  await signInByCode(win, bed.server, newEmail());
+  const list = [{ id: "s", name: "Ders", structure: "flat", items: [{ id: "n", title: "Not" }] }];
+  const saved = await win.api.saveNotes(list);
+  assert.equal(saved.deviceFailed, true);
+  assert.equal(saved.synced, true, "pushed although the device copy failed");
+  assert.equal(win.page.deviceFailed, 1);
+  assert.deepEqual(win.book.getDirtyKeys(), []);
+  const sees = await observer(win);
+  assert.deepEqual((await sees.backendValue("sections")).sections[0].items[0].title, "Not");
+
+  // Offline too the value is held, and pending rather than "synchronised".
+  d.net.online = false;
+  list[0].items[0].title = "Not 2";
+  const offline = await win.api.saveNotes(list);
+  assert.equal(offline.deviceFailed, true);
+  assert.equal(offline.synced, false);
+  assert.deepEqual(win.book.getDirtyKeys(), ["sections"]);
+  d.net.online = true;
+  await win.api.syncNow();
+  assert.deepEqual(win.book.getDirtyKeys(), []);
+  assert.equal((await sees.backendValue("sections")).sections[0].items[0].title, "Not 2");
+});
+
+test("a database velora without its store gets the store and keeps the notes", async () => {
+  const d = bed.device();
+  await new Promise((resolve, reject) => {
+    const request = d.idb.open("velora", 1);
+    request.onsuccess = () => {
+      request.result.close();
+      resolve();
+    };
+    request.onerror = () => reject(request.error);
+  });
+  const win = openWindow(d, bed.server);
+  await signInByCode(win, bed.server, newEmail());
+  const saved = await win.api.saveNotes([{ id: "s", name: "Ders", structure: "flat", items: [] }]);
+  assert.equal(saved.deviceFailed, undefined);
+  assert.equal((await storedValue(win, "sections")).sections[0].name, "Ders");
+});

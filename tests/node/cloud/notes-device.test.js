@@ -203,7 +203,7 @@ test("the trash is kept whole beside the notes", async () => {
   assert.deepEqual(d.writes.at(-1).puts, ["trash"]);
 });
 
-test("a device write that fails is reported, and its records are written with the next one", async () => {
+test("a device write that fails is reported, the change held, and its records are written with the next one", async () => {
   let failing = false;
   const d = device({ failWrite: () => failing });
   const engine = d.open();
@@ -211,7 +211,9 @@ test("a device write that fails is reported, and its records are written with th
   failing = true;
   const changed = notebook();
   changed.sections[0].items[1].content = "<p>kayboldu mu?</p>";
-  await assert.rejects(save(engine, changed), /Quota/);
+  assert.deepEqual(await save(engine, changed), { ok: true, deviceFailed: true });
+  // Held in memory meanwhile, for the push and the page.
+  assert.deepEqual((await engine.handle("value", { ns: NS, key: "sections" })).value, changed);
   failing = false;
   const later = structuredClone(changed);
   later.sections[1].name = "Roman";

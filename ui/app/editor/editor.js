@@ -50,8 +50,12 @@ function showSaveState(saving) {
   status.classList.toggle("saving", saving);
 }
 
-/** "Kaydedildi" only once nothing is waiting: a write may end while newer typing is pending. */
-function showSavedIfSettled() {
+/**
+ * "Kaydedildi" only once nothing is waiting (a write may end while newer typing is pending), and
+ * only after a write that held somewhere: on the device, or in the backend when the device failed.
+ */
+function showSavedIfSettled(result) {
+  if (result?.deviceFailed && !result.synced) return;
   if (!editor.saveTimer && !editor.dirty) showSaveState(false);
 }
 

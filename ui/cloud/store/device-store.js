@@ -2,7 +2,6 @@
 // as structured values under full storage keys (u/{uid}/{key}).
 
 const DB_NAME = "velora";
-const DB_VERSION = 1;
 const STORE = "kv";
 // Puts a write issues in one go; copying one note's record in takes about 0.2 ms here.
 const PUTS_PER_SLICE = 200;
@@ -21,18 +20,35 @@ export function createDeviceStore(getFactory, keyRange = globalThis.IDBKeyRange)
   // One connection is kept for the page; a failed open is retried by the next operation.
   let opening = null;
 
+  // Opened at whatever version it has; a database "velora" without its store (left so by some
+  // other page or an interrupted set-up) gets the store in one version up rather than failing
+  // every write.
   function open() {
     if (opening) return opening;
-    opening = new Promise((resolve, reject) => {
+    opening = openAt(undefined);
+    opening.catch(() => {
+      opening = null;
+    });
+    return opening;
+  }
+
+  function openAt(version) {
+    return new Promise((resolve, reject) => {
       const factory = getFactory();
       if (!factory) throw new Error("IndexedDB unavailable");
-      const request = factory.open(DB_NAME, DB_VERSION);
+      const request =
+        version === undefined ? factory.open(DB_NAME) : factory.open(DB_NAME, version);
       request.onupgradeneeded = () => {
         const db = request.result;
         if (!db.objectStoreNames.contains(STORE)) db.createObjectStore(STORE);
       };
       request.onsuccess = () => {
         const db = request.result;
+        if (!db.objectStoreNames.contains(STORE)) {
+          db.close();
+          openAt(db.version + 1).then(resolve, reject);
+          return;
+        }
         // Another page upgrading the database must not be blocked by this connection.
         db.onversionchange = () => {
           db.close();
@@ -46,10 +62,6 @@ export function createDeviceStore(getFactory, keyRange = globalThis.IDBKeyRange)
       request.onerror = () => reject(request.error ?? new Error("IndexedDB open failed"));
       request.onblocked = () => reject(new Error("IndexedDB open blocked"));
     });
-    opening.catch(() => {
-      opening = null;
-    });
-    return opening;
   }
 
   async function run(mode, makeRequest) {

@@ -46,7 +46,8 @@ function fillSection(target, arrived) {
  * channel: the line to the engine; scope: the account's namespace and the store gate; book: the
  * bookkeeping; getUid: the active account; auth(): what a backend request of this window's
  * account carries, or { error }; onPending(): schedules the retry of a failed push;
- * onTooLarge(key): a value the backend refused as too large (told once per value).
+ * onTooLarge(key): a value the backend refused as too large (told once per value);
+ * onDeviceFailed(): the device copy could not be written (the value still goes to the backend).
  */
 export function createNotesClient({
   channel,
@@ -56,6 +57,7 @@ export function createNotesClient({
   auth,
   onPending,
   onTooLarge,
+  onDeviceFailed = () => {},
   now = Date.now,
 }) {
   const tracker = createPageTracker();
@@ -155,7 +157,10 @@ export function createNotesClient({
     };
   }
 
-  /** Stores a change of `key` on the device; rejects when the device write failed. */
+  /**
+   * Stores a change of `key` with the engine; true when it is held in memory but the device copy
+   * could not be written. Rejects when the engine could not take it at all.
+   */
   async function store(key, change, whole) {
     let travelling = await handOver(key, change);
     posted += 1;
@@ -167,7 +172,12 @@ export function createNotesClient({
     }
     if (!result.ok) throw new Error("notes could not be stored on the device");
     book.setMeta(key, { ...book.getMeta(key), localUpdatedAt: now() });
+    if (result.deviceFailed) onDeviceFailed();
+    return Boolean(result.deviceFailed);
   }
+
+  /** A save's answer, saying so when the device copy was not written. */
+  const told = (answer, deviceFailed) => (deviceFailed ? { ...answer, deviceFailed } : answer);
 
   /** After a stored change: marked pending and pushed, as `save` answers. */
   async function push(key) {
@@ -189,14 +199,17 @@ export function createNotesClient({
     if (getUid()) book.markDirty(key);
   };
 
-  /** The page's list, handed over by what changed since it was last handed over. */
+  /**
+   * The page's list, handed over by what changed since it was last handed over: { changed,
+   * deviceFailed }.
+   */
   async function storeList(list) {
     await filled;
     const { change, commit } = tracker.changes(list);
-    if (change === null) return false;
-    await store("sections", change, () => ({ sections: list }));
+    if (change === null) return { changed: false, deviceFailed: false };
+    const deviceFailed = await store("sections", change, () => ({ sections: list }));
     commit();
-    return true;
+    return { changed: true, deviceFailed };
   }
 
   return {
@@ -212,14 +225,14 @@ export function createNotesClient({
      */
     async save(key, value) {
       if (key === "sections") tracker.reset();
-      await store(key, { whole: value, replace: key === "sections" });
-      return push(key);
+      const deviceFailed = await store(key, { whole: value, replace: key === "sections" });
+      return told(await push(key), deviceFailed);
     },
     async saveLocal(key, value) {
       if (key === "sections") tracker.reset();
-      await store(key, { whole: value, replace: key === "sections" });
+      const deviceFailed = await store(key, { whole: value, replace: key === "sections" });
       markPending(key);
-      return { ok: true, local: true };
+      return told({ ok: true, local: true }, deviceFailed);
     },
     /** The flush's part: pushes the pending notes keys. { ok } or { error, tooLarge }. */
     async flush(keys) {
@@ -276,14 +289,14 @@ export function createNotesClient({
     },
     /** `persistSections`: the list's changes to the device, then one push. */
     async saveList(list) {
-      await storeList(list);
-      return push("sections");
+      const { deviceFailed } = await storeList(list);
+      return told(await push("sections"), deviceFailed);
     },
     /** The list's changes to the device only, marked for a later push. */
     async saveListLocal(list) {
-      await storeList(list);
+      const { deviceFailed } = await storeList(list);
       markPending("sections");
-      return { ok: true, local: true };
+      return told({ ok: true, local: true }, deviceFailed);
     },
     /**
      * The `blob:` address of a backup's file with `payload` as its text, alive for `lifeMs`: the
@@ -291,7 +304,7 @@ export function createNotesClient({
      * device copy cannot give it.
      */
     async backupFile(payload, lifeMs) {
-      if (await storeList(payload.sections)) markPending("sections");
+      if ((await storeList(payload.sections)).changed) markPending("sections");
       const record = { ...payload, sections: null };
       return (await call("backupFile", { record, lifeMs })).url;
     },

@@ -382,7 +382,14 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now, histor
       st.pageTrash = undefined;
     }
     history.record(st.ns, before, st.values.sections, change.replace ? "restore" : "save");
-    await persist(st);
+    // The change stays in memory and goes to the backend all the same; the page is told that the
+    // device copy could not be written, so it never shows a failure as a save.
+    try {
+      await persist(st);
+    } catch (e) {
+      console.warn("[save] cihaza yazilamadi:", e?.message ?? e);
+      return { ok: true, deviceFailed: true };
+    }
     return { ok: true };
   }
 

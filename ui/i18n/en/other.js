@@ -1,6 +1,10 @@
 // English for the Turkish texts of the reader and texts shared by several windows.
 
 export default {
+  "Buluta kaydedilemedi": "Could not save to the cloud",
+  "Cihaza kaydedilemedi": "Could not save on this device",
+  "Bu cihazın deposu yazmayı reddediyor; notların bulutta saklanıyor. Tarayıcının site verilerini ve boş alanı kontrol et.":
+    "This device's storage refuses writes; your notes are kept in the cloud. Check the browser's site data and free space.",
   "Henüz öğe yok.": "No items yet.",
   "Henüz düzenlenmiş bir not yok.": "No edited notes yet.",
   "Burada henüz öğe yok. Yukarıdaki “+ Yeni Öğe” butonuna tıklayarak başlayın.":

@@ -28,7 +28,7 @@ export function createDevice() {
  * scheduled retries.
  */
 export function openWindow(device, server, { native = null, hostCommands } = {}) {
-  const page = { reloads: 0, tooLarge: [], retries: 0 };
+  const page = { reloads: 0, tooLarge: [], retries: 0, deviceFailed: 0 };
   const cloud = createCloud({
     config: { supabaseUrl: server.url, supabaseKey: server.publishableKey, oauthRedirect: "" },
     createClient: createNodeClient,
@@ -43,6 +43,7 @@ export function openWindow(device, server, { native = null, hostCommands } = {})
       page.reloads++;
     },
     onTooLarge: (key) => page.tooLarge.push(key),
+    onDeviceFailed: () => page.deviceFailed++,
     fetch: (...args) => device.net.fetch(...args),
     schedule: () => {
       page.retries++;
