@@ -108,9 +108,20 @@ export function fillTemplate(text, templates, lookup) {
   return undefined;
 }
 
+// A message made of a fixed piece, a colon and what a library or the backend said ("Gecersiz
+// yedek: Unexpected token"): the piece is translated, the rest is kept as it came.
+const LEADING_PIECE = /^([^:]+:)\s+(\S[\s\S]*)$/;
+
+function leadingPiece(text, lookup) {
+  const match = LEADING_PIECE.exec(text);
+  if (!match) return undefined;
+  const piece = lookup(match[1]);
+  return piece === undefined ? undefined : `${piece} ${match[2]}`;
+}
+
 /**
  * One translation step: the dictionary's English, else a message template's, else the unit
- * rules, around the same spaces. `done` says that nothing may change the result any more (a
+ * rules, else the English of a leading piece, around the same spaces. `done` says that nothing may change the result any more (a
  * template's slot holds the user's words, which a further step could otherwise touch).
  */
 export function translateOnce(text, lookup, templates = []) {
@@ -121,7 +132,9 @@ export function translateOnce(text, lookup, templates = []) {
   const filled = fillTemplate(core, templates, lookup);
   if (filled !== undefined) return { text: lead + filled + trail, done: true };
   const united = applyUnitRules(core);
-  return united === core ? { text, done: true } : { text: lead + united + trail, done: false };
+  if (united !== core) return { text: lead + united + trail, done: false };
+  const pieced = leadingPiece(core, lookup);
+  return pieced === undefined ? { text, done: true } : { text: lead + pieced + trail, done: true };
 }
 
 // A translation may itself match a rule ("~5 dk okuma" → "~5 min okuma" → "~5 min read"); a few

@@ -107,6 +107,32 @@ test("messages that carry a value: the user's words kept, counts and interface t
   assert.equal(attributeToEnglish("Çevrimdışı (4)"), "Offline (4)");
 });
 
+test("a message that begins with a known piece and a colon: the piece translated, the rest kept", () => {
+  const cases = [
+    [
+      "Gecersiz yedek: Expected ',' or '}' after property value in JSON at position 12",
+      "Invalid backup: Expected ',' or '}' after property value in JSON at position 12",
+    ],
+    ["Bilinmeyen parça: Expected ','", "Bilinmeyen parça: Expected ','"],
+    ["Gecersiz yedek:", "Invalid backup:"],
+  ];
+  for (const [turkish, english] of cases) assert.equal(toEnglish(turkish), english, turkish);
+});
+
+test("the statistics window's labels agree with their figures in English", () => {
+  const cases = [
+    ["0 · Grup", "Groups"],
+    ["1 · Bölüm", "Section"],
+    ["2 · Bölüm", "Sections"],
+    ["1 · Not", "Note"],
+    ["13 · Kelime", "Words"],
+    ["1 · Kelime", "Word"],
+    ["1250 · Karakter", "Characters"],
+    ["1 · Gizli bölüm", "Hidden section"],
+  ];
+  for (const [key, english] of cases) assert.equal(toEnglish(key), english, key);
+});
+
 test("attributes: the attribute dictionary first, no unit rules, the search field's name kept", () => {
   const cases = [
     ["Geri (Esc)", "Back (Esc)"],

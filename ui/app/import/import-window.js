@@ -4,6 +4,7 @@
 
 import { closeOnBackdrop, wireDialogField } from "../widgets/dialog-window.js";
 import { byId, makeElement } from "../widgets/dom.js";
+import { t } from "../widgets/interface-text.js";
 
 // How much the preview shows before it says that the rest follows only in the note.
 const PREVIEW_CHARS = 512 * 1024;
@@ -63,7 +64,8 @@ const NOT_TEXT = "Bu dosya metin gibi görünmüyor.";
 export function showNotText() {
   const preview = byId("import-preview");
   preview.className = "import-preview";
-  preview.replaceChildren(makeElement("p", "import-not-text", NOT_TEXT));
+  // The page translator passes over the preview (it holds the file's own text).
+  preview.replaceChildren(makeElement("p", "import-not-text", t(NOT_TEXT)));
   setImportStatus("");
   setImportReady(false);
 }

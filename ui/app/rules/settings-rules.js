@@ -56,6 +56,15 @@ export function settingsDisplay(record) {
   };
 }
 
+// Locales of the interface that write a decimal comma.
+const DECIMAL_COMMA = new Set(["tr-TR"]);
+
+/** The line height as the settings window shows it: two decimals in the locale ("1,85", "1.85"). */
+export function lineHeightLabel(lineHeight, locale) {
+  const text = (lineHeight / 100).toFixed(2);
+  return DECIMAL_COMMA.has(locale) ? text.replace(".", ",") : text;
+}
+
 /** A slider's value as an integer; `fallback` when it cannot be read. */
 export function sliderValue(raw, fallback) {
   const value = Number.parseInt(raw, 10);

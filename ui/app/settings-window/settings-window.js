@@ -2,7 +2,7 @@
 // checking, with the interface language picker and the backups folder. Every change is applied at
 // once and saved; a slider is applied while it moves and saved when it is released.
 
-import { settingsDisplay, sliderValue } from "../rules/settings-rules.js";
+import { lineHeightLabel, settingsDisplay, sliderValue } from "../rules/settings-rules.js";
 import { applySettings, saveSettings, setSetting, settings } from "../state/settings.js";
 import { closeOnBackdrop } from "../widgets/dialog-window.js";
 import { byId } from "../widgets/dom.js";
@@ -22,7 +22,10 @@ const backup = { note: () => "" };
 function showLabels() {
   const view = settingsDisplay(settings);
   byId("settings-font-label").textContent = view.fontSize;
-  byId("settings-line-label").textContent = view.lineHeight;
+  byId("settings-line-label").textContent = lineHeightLabel(
+    settings.lineHeight,
+    globalThis.VeloraI18n?.locale ?? "tr-TR",
+  );
 }
 
 function markPickers() {

@@ -99,19 +99,27 @@ export function* prepareStats(sections) {
 export function statCards(stats, locale) {
   const counted = (value) => (stats.counting ? COUNTING : value);
   const n = (value) => formatCount(value, locale);
+  // `count` is the figure a label agrees with where the interface's language has plurals.
+  const card = (label, value, { accent = false, waits = false } = {}) => ({
+    label,
+    value: waits ? counted(n(value)) : n(value),
+    accent,
+    count: waits && stats.counting ? null : value,
+  });
   return [
-    { label: "Bölüm", value: n(stats.sections), accent: true },
-    { label: "Not", value: n(stats.notes), accent: true },
-    { label: "Grup", value: n(stats.groups), accent: false },
-    { label: "Kelime", value: counted(n(stats.words)), accent: false },
-    { label: "Karakter", value: counted(n(stats.characters)), accent: false },
-    { label: "Görsel", value: counted(n(stats.images)), accent: false },
+    card("Bölüm", stats.sections, { accent: true }),
+    card("Not", stats.notes, { accent: true }),
+    card("Grup", stats.groups),
+    card("Kelime", stats.words, { waits: true }),
+    card("Karakter", stats.characters, { waits: true }),
+    card("Görsel", stats.images, { waits: true }),
     {
       label: "Toplam okuma",
       value: counted(`~${n(readingMinutes(stats.words))} dk`),
       accent: false,
+      count: null,
     },
-    { label: "Gizli bölüm", value: n(stats.hidden), accent: false },
+    card("Gizli bölüm", stats.hidden),
   ];
 }
 

@@ -6,17 +6,28 @@ import { notesState } from "../state/notes.js";
 import { settings } from "../state/settings.js";
 import { closeOnBackdrop } from "../widgets/dialog-window.js";
 import { byId, makeElement } from "../widgets/dom.js";
+import { t } from "../widgets/interface-text.js";
 import { idleWork } from "../rules/idle-work.js";
 import { countStats, lastEditedLine, prepareStats, statCards } from "./stats-rules.js";
 
 const locale = () => globalThis.VeloraI18n?.locale ?? "tr-TR";
 
+// A label that agrees with its figure ("1 Section", "2 Sections") is looked up with the figure;
+// Turkish labels do not change with it.
+const labelOf = ({ label, count }) =>
+  count !== null && globalThis.VeloraI18n?.lang === "en" ? t(`${count} · ${label}`) : t(label);
+
 function renderStats(stats) {
   const grid = byId("stats-grid");
+  // The window writes its labels in the interface language itself.
+  grid.setAttribute("data-i18n-drawn", "");
   grid.replaceChildren(
-    ...statCards(stats, locale()).map(({ label, value, accent }) => {
-      const card = makeElement("div", accent ? "stat-card accent" : "stat-card");
-      card.append(makeElement("div", "stat-value", value), makeElement("div", "stat-label", label));
+    ...statCards(stats, locale()).map((entry) => {
+      const card = makeElement("div", entry.accent ? "stat-card accent" : "stat-card");
+      card.append(
+        makeElement("div", "stat-value", t(entry.value)),
+        makeElement("div", "stat-label", labelOf(entry)),
+      );
       return card;
     }),
   );

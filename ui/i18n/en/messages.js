@@ -3,6 +3,14 @@
 // a number; `{one|many}` in the English picks by the number.
 
 export default {
+  // The statistics window's labels, each agreeing with its figure.
+  "{count} · Bölüm": "{Section|Sections}",
+  "{count} · Not": "{Note|Notes}",
+  "{count} · Grup": "{Group|Groups}",
+  "{count} · Kelime": "{Word|Words}",
+  "{count} · Karakter": "{Character|Characters}",
+  "{count} · Görsel": "{Image|Images}",
+  "{count} · Gizli bölüm": "Hidden {section|sections}",
   '"{name}" bölümü silinsin mi?': 'Move the section "{name}" to the trash?',
   '"{name}" grubu silinsin mi?': 'Move the group "{name}" to the trash?',
   "{count} not ile birlikte geri dönüşüm kutusuna taşınacak.":

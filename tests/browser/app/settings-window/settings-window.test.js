@@ -53,7 +53,7 @@ test("the window opens with the record's values", async () => {
     theme: "dark",
     width: "normal",
     font: "17px",
-    line: "1.85",
+    line: "1,85",
     spellcheck: false,
     language: "tr",
   });
@@ -82,7 +82,7 @@ test("each change applies at once; a slider is stored only when released", async
 
   await page.focus("#settings-line-height");
   await page.keyboard.press("ArrowRight");
-  assert.equal((await marks()).line, "1.90");
+  assert.equal((await marks()).line, "1,90");
   await page.click('#settings-width [data-value="wide"]');
   await page.click("#settings-spellcheck");
   assert.deepEqual(await display(), {
@@ -113,7 +113,7 @@ test("the settings survive a reload", async () => {
     theme: "light",
     width: "wide",
     font: "24px",
-    line: "1.90",
+    line: "1,90",
     spellcheck: true,
     language: "tr",
   });

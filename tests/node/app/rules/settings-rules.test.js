@@ -3,6 +3,7 @@ import assert from "node:assert/strict";
 import {
   defaultSettings,
   readSettings,
+  lineHeightLabel,
   settingsDisplay,
   sliderValue,
 } from "../../../../ui/app/rules/settings-rules.js";
@@ -79,4 +80,14 @@ test("a slider's value as an integer, or the fallback when it cannot be read", (
     [undefined, 17, 17],
   ];
   for (const [raw, fallback, expected] of cases) assert.equal(sliderValue(raw, fallback), expected);
+});
+
+test("the line height's label is written in the interface's locale", () => {
+  const cases = [
+    [185, "tr-TR", "1,85"],
+    [185, "en-US", "1.85"],
+    [140, "tr-TR", "1,40"],
+    [220, "en-US", "2.20"],
+  ];
+  for (const [value, locale, want] of cases) assert.equal(lineHeightLabel(value, locale), want);
 });
