@@ -2,42 +2,13 @@
 // days under the account's `trash` value.
 
 import { isEditorOpen } from "../editor/editor.js";
-import { FALLBACK_ICON } from "../rules/notes-rules.js";
-import { uid } from "../../shared/uid.js";
+import { purgeHistoryOf } from "../history/purge.js";
 import { getActiveSection, notesState, persistSections } from "../state/notes.js";
 import { closeItemEditor, redrawAll } from "../views/navigation.js";
 import { renderTrashBadge } from "./trash-badge.js";
 import { groupHome, purgeExpired, putBack } from "./trash-rules.js";
 
 export const TRASH_KEY = "trash";
-
-/** A trash entry: a deep copy of the record and where it came from. */
-export function makeTrashEntry(type, payload, ctx = {}, now = Date.now()) {
-  return {
-    id: uid("tr"),
-    type,
-    deletedAt: now,
-    payload: JSON.parse(JSON.stringify(payload)),
-    sectionId: ctx.sectionId ?? null,
-    sectionName: ctx.sectionName ?? "",
-    sectionIcon: ctx.sectionIcon ?? FALLBACK_ICON,
-    groupId: ctx.groupId ?? null,
-    groupName: ctx.groupName ?? "",
-    index: typeof ctx.index === "number" ? ctx.index : -1,
-  };
-}
-
-/** Where a deleted note was: its section, its group (none in a flat section), its position. */
-export function noteOrigin(section, group, index) {
-  return {
-    sectionId: section.id,
-    sectionName: section.name,
-    sectionIcon: section.icon,
-    groupId: group?.id ?? null,
-    groupName: group?.name ?? "",
-    index,
-  };
-}
 
 /**
  * The trash of this account in memory, newest entry first; `loaded` once the stored list was read
@@ -75,8 +46,11 @@ export async function loadTrash(api = globalThis.api) {
   trashState.loaded = true;
   const kept = purgeExpired(trashState.items);
   if (kept.length !== trashState.items.length) {
+    const stays = new Set(kept);
+    const expired = trashState.items.filter((e) => !stays.has(e));
     trashState.items = kept;
     await saveTrash(api);
+    purgeHistoryOf(expired, api);
   }
   renderTrashBadge(trashState.items.length);
 }
@@ -131,7 +105,9 @@ export async function restoreTrashEntry(entryId) {
 /** Empties the trash for good; resolves to how many entries went. */
 export async function clearTrash() {
   const count = trashState.items.length;
+  const emptied = trashState.items;
   trashState.items = [];
   await saveTrash();
+  purgeHistoryOf(emptied);
   return count;
 }
