@@ -39,7 +39,7 @@ mirror=$(cat /etc/apt/sources.list.d/debian.sources /etc/apt/sources.list 2>/dev
 mirror=${mirror:-http://deb.debian.org/debian}
 security=${mirror%/debian}/debian-security
 
-command -v debootstrap >/dev/null || { apt-get update -qq && apt-get install -y -qq debootstrap; }
+command -v debootstrap >/dev/null || { apt-get update -qq && apt-get install -y -qq debootstrap >/dev/null; }
 echo "[fresh] debootstrap bookworm from $mirror into $root"
 debootstrap --include=git,ca-certificates bookworm "$root" "$mirror" \
   >"$log_dir/debootstrap.log" 2>&1 || { tail -20 "$log_dir/debootstrap.log"; exit 1; }
