@@ -23,4 +23,18 @@ function M.report(name, summary, latency)
     errors))
 end
 
+-- With BENCH_OUT set, the summary goes there as JSON, in the figures latency.mjs prints.
+function M.write_summary(summary, latency)
+  local out = os.getenv("BENCH_OUT")
+  if not out then return end
+  local f = io.open(out, "w")
+  local failed = summary.errors.connect + summary.errors.read + summary.errors.write +
+                 summary.errors.status + summary.errors.timeout
+  f:write(string.format(
+    '{"requests":%d,"seconds":%.3f,"p50":%.3f,"p90":%.3f,"p99":%.3f,"max":%.3f,"failed":%d}\n',
+    summary.requests, summary.duration / 1e6, latency:percentile(50) / 1000,
+    latency:percentile(90) / 1000, latency:percentile(99) / 1000, latency.max / 1000, failed))
+  f:close()
+end
+
 return M
