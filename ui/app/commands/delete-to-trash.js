@@ -2,7 +2,8 @@
 // and a toast offers "Geri Al" for 8 seconds.
 
 import { persistSections } from "../state/notes.js";
-import { makeTrashEntry, pushTrash, restoreTrashEntry, saveTrash } from "../trash/trash.js";
+import { pushTrash, restoreTrashEntry, saveTrash } from "../trash/trash.js";
+import { makeTrashEntry } from "../trash/trash-rules.js";
 import { showToast } from "../widgets/toast.js";
 
 const UNDO_MS = 8000;

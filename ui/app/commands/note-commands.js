@@ -3,7 +3,7 @@
 import { openItemEditor } from "../editor/editor.js";
 import { newItem } from "../rules/section-rules.js";
 import { getActiveGroup, getActiveSection, notesState, persistSections } from "../state/notes.js";
-import { noteOrigin } from "../trash/trash.js";
+import { noteOrigin } from "../trash/trash-rules.js";
 import { closeItemEditor, refreshActiveView } from "../views/navigation.js";
 import { openModal } from "../widgets/name-window.js";
 import { deleteToTrash } from "./delete-to-trash.js";

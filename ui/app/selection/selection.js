@@ -10,13 +10,8 @@ import {
   notesState,
   persistSections,
 } from "../state/notes.js";
-import {
-  makeTrashEntry,
-  noteOrigin,
-  pushTrash,
-  restoreTrashEntries,
-  saveTrash,
-} from "../trash/trash.js";
+import { pushTrash, restoreTrashEntries, saveTrash } from "../trash/trash.js";
+import { makeTrashEntry, noteOrigin } from "../trash/trash-rules.js";
 import { onViewSwitch, refreshActiveView } from "../views/navigation.js";
 import { setNoteMarks } from "../views/note-list.js";
 import { listState } from "../views/note-lists.js";

@@ -5,6 +5,34 @@ import { FALLBACK_ICON, GENERAL_GROUP_NAME, toGrouped } from "../rules/notes-rul
 import { nextSortOrder } from "../rules/section-rules.js";
 import { uid } from "../../shared/uid.js";
 
+/** A trash entry: a deep copy of the record and where it came from. */
+export function makeTrashEntry(type, payload, ctx = {}, now = Date.now()) {
+  return {
+    id: uid("tr"),
+    type,
+    deletedAt: now,
+    payload: JSON.parse(JSON.stringify(payload)),
+    sectionId: ctx.sectionId ?? null,
+    sectionName: ctx.sectionName ?? "",
+    sectionIcon: ctx.sectionIcon ?? FALLBACK_ICON,
+    groupId: ctx.groupId ?? null,
+    groupName: ctx.groupName ?? "",
+    index: typeof ctx.index === "number" ? ctx.index : -1,
+  };
+}
+
+/** Where a deleted note was: its section, its group (none in a flat section), its position. */
+export function noteOrigin(section, group, index) {
+  return {
+    sectionId: section.id,
+    sectionName: section.name,
+    sectionIcon: section.icon,
+    groupId: group?.id ?? null,
+    groupName: group?.name ?? "",
+    index,
+  };
+}
+
 export const TRASH_RETENTION_DAYS = 30;
 export const TRASH_RETENTION_MS = TRASH_RETENTION_DAYS * 24 * 60 * 60 * 1000;
 
@@ -151,9 +179,32 @@ function fittedTree(record, held) {
   return record;
 }
 
-function putSectionBack(sections, payload) {
-  if (sections.some((s) => s?.id === payload.id)) return false;
-  const section = fittedTree(copyOf(payload), heldRecords(sections));
+/** Every note of a fitted section or group, in order. */
+const notesIn = (record) => [
+  ...listOf(record.items),
+  ...listOf(record.groups).flatMap((g) => listOf(g?.items)),
+];
+
+/**
+ * A section or group that came back already (restored on another device, say) takes the notes of
+ * the entry it does not hold yet: an edit made before the deletion lives only in the entry.
+ */
+function addToLiving(living, fitted, now) {
+  const notes = notesIn(fitted).filter(isRecord);
+  if (!notes.length) return false;
+  const list =
+    living.structure === "grouped" && !Array.isArray(living.items)
+      ? recoveryItems(living, now)
+      : flatItems(living);
+  list.push(...notes);
+  return true;
+}
+
+function putSectionBack(sections, payload, now) {
+  const held = heldRecords(sections);
+  const living = sectionById(sections, payload.id);
+  if (living) return addToLiving(living, fittedTree(copyOf(payload), held), now);
+  const section = fittedTree(copyOf(payload), held);
   section.sortOrder = nextSortOrder(sections);
   section.hidden = false;
   // At most one section is the recovery section; a deleted one coming back beside a newer one
@@ -168,7 +219,15 @@ function putGroupBack(sections, entry, now) {
   if (target.structure !== "grouped") toGrouped(target, now);
   if (!Array.isArray(target.groups)) target.groups = [];
   const held = heldRecords(sections);
-  if (held.groups.has(entry.payload.id)) return false;
+  if (held.groups.has(entry.payload.id)) {
+    const living = sections
+      .flatMap((s) => listOf(s?.groups))
+      .find((g) => isRecord(g) && g.id === entry.payload.id);
+    if (!Array.isArray(living.items)) living.items = [];
+    const notes = notesIn(fittedTree(copyOf(entry.payload), held)).filter(isRecord);
+    living.items.push(...notes);
+    return notes.length > 0;
+  }
   target.groups.push(fittedTree(copyOf(entry.payload), held));
   return true;
 }
@@ -193,7 +252,7 @@ function putNoteBack(sections, entry, now) {
  */
 export function putBack(sections, entry, now = Date.now()) {
   if (!entry?.payload || typeof entry.payload !== "object") return false;
-  if (entry.type === "section") return putSectionBack(sections, entry.payload);
+  if (entry.type === "section") return putSectionBack(sections, entry.payload, now);
   if (entry.type === "group") return putGroupBack(sections, entry, now);
   return putNoteBack(sections, entry, now);
 }
