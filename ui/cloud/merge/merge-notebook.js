@@ -63,8 +63,9 @@ const eq = (a, b) => a === b;
 
 /**
  * Two versions of a note, each { rec, section, group }; `fb` is its base fingerprint or absent.
- * Gives { rec, place, alt, loser } where `loser` is the version whose body lost (only when both
- * sides changed the body) and `alt` the other side's place.
+ * Gives { rec, place, alt, loser } where `loser` holds what lost when both sides changed the body,
+ * or both changed the other fields (a rename on each), for a conflict copy; `alt` is the other
+ * side's place.
  */
 function mergeNote(l, r, fb, parts) {
   const samePlace = placeOf(l) === placeOf(r);
@@ -79,9 +80,22 @@ function mergeNote(l, r, fb, parts) {
   const bodySide = pickSide(lBody, rBody, fb?.[1], hasBase, later, eq);
   const basePlace = fb ? `${fb[2]}\n${fb[3] ?? ""}` : null;
   const placeSide = pickSide(placeOf(l), placeOf(r), basePlace, hasBase, later, eq);
-  const bothBodies = lBody !== rBody && (!fb || (lBody !== fb[1] && rBody !== fb[1]));
-
   const side = { l, r };
+  const other = (s) => (s === "l" ? "r" : "l");
+  // A side whose record is older than the other side's, which is still as both last agreed,
+  // brought an older version back (a restore from the trash): it wins as a change, and the newer
+  // version stays as a copy.
+  const asAgreed = (s) =>
+    Boolean(fb) &&
+    (s === "l" ? lRest : rRest) === fb[0] &&
+    (s === "l" ? lBody : rBody) === fb[1] &&
+    placeOf(side[s]) === `${fb[2]}\n${fb[3] ?? ""}`;
+  const olderWins = (s) => asAgreed(other(s)) && time(side[s].rec) < time(side[other(s)].rec);
+  const bothBodies =
+    lBody !== rBody && (!fb || (lBody !== fb[1] && rBody !== fb[1]) || olderWins(bodySide));
+  const bothRests =
+    lRest !== rRest && (!fb || (lRest !== fb[0] && rRest !== fb[0]) || olderWins(restSide));
+
   const restRec = side[restSide].rec;
   const bodyRec = side[bodySide].rec;
   const latest = Math.max(time(l.rec), time(r.rec));
@@ -92,12 +106,14 @@ function mergeNote(l, r, fb, parts) {
     if (typeof l.rec.updatedAt === "number" || typeof r.rec.updatedAt === "number")
       rec.updatedAt = latest;
   }
-  return {
-    rec,
-    place: side[placeSide],
-    alt: side[placeSide === "l" ? "r" : "l"],
-    loser: bothBodies ? side[bodySide === "l" ? "r" : "l"].rec : null,
-  };
+  const bodyLoser = bothBodies ? side[other(bodySide)].rec : null;
+  const restLoser = bothRests ? side[other(restSide)].rec : null;
+  // Each side lost one of the two: the copy holds both lost parts.
+  const loser =
+    bodyLoser && restLoser && bodyLoser !== restLoser
+      ? { ...restLoser, content: bodyLoser.content }
+      : (bodyLoser ?? restLoser);
+  return { rec, place: side[placeSide], alt: side[other(placeSide)], loser };
 }
 
 /** The conflict copy of a note's losing version: a new note, its title marked. */
@@ -296,7 +312,11 @@ export function mergeNotebooks({
     // Inside a section or group that stays deleted: it goes with it (see the trash copies below).
     if (deletedSections.get(k.section)?.side === side || deletedGroups.get(k.group)?.side === side)
       continue;
-    const entry = ev.notes.get(key) ?? null;
+    // The deletion that explains the note's absence: the latest entry holding it whose own record
+    // did not come back (a group kept alive brings its notes back, unless a note entry of their
+    // own deleted them).
+    const holders = (ev.noteEntries.get(key) ?? []).filter((e) => !dropped.has(e));
+    const entry = holders.reduce((a, e) => (!a || entryTime(e) > entryTime(a) ? e : a), null);
     if (!(base ? hasOwnKey(base.notes, key) : entry)) {
       notes.set(key, { rec: k.rec, place: k, alt: null });
       continue;
@@ -323,7 +343,7 @@ export function mergeNotebooks({
       const copy = editable(entry);
       const loser = keepEditInEntry(copy, key, k.rec, ownValue(base?.notes, key), parts);
       if (loser) {
-        extraEntries.push({ ...copy, id: newId("tr"), payload: conflictCopy(loser, newId) });
+        extraEntries.push(loserEntry(copy, key, conflictCopy(loser, newId), newId));
         report.copies += 1;
       }
     }
@@ -378,6 +398,22 @@ export function mergeNotebooks({
   return { sections: tree, trash: finalTrash, report };
 }
 
+/**
+ * The trash entry of a deleted note's losing version: a note entry, where the entry it comes from
+ * may be one of a whole section or group.
+ */
+function loserEntry(entry, key, payload, newId) {
+  const own = { ...entry, id: newId("tr"), type: "item", payload, index: -1 };
+  if (entry.type === "section") {
+    const holder = (entry.payload?.groups ?? []).find((g) =>
+      (g?.items ?? []).some((n) => n?.id === key),
+    );
+    return { ...own, sectionId: entry.payload?.id ?? null, groupId: holder?.id ?? null };
+  }
+  if (entry.type === "group") return { ...own, groupId: entry.payload?.id ?? null };
+  return own;
+}
+
 /** A grouped section holding one group, for merging or indexing a group on its own. */
 function groupWrapper(sectionKey, group) {
   return { id: sectionKey, structure: "grouped", groups: [group] };
@@ -428,21 +464,29 @@ function keepEditInEntry(entry, key, theirs, fb, parts) {
 }
 
 function liveIds(tree) {
-  const live = { sections: new Set(), groups: new Set(), notes: new Set() };
+  const live = { sections: new Set(), groups: new Set(), notes: new Map() };
   for (const s of tree) {
     live.sections.add(s.id);
     for (const g of s.groups ?? []) {
       live.groups.add(g.id);
-      for (const n of g.items) live.notes.add(n.id);
+      for (const n of g.items) live.notes.set(n.id, n);
     }
-    for (const n of s.items ?? []) live.notes.add(n.id);
+    for (const n of s.items ?? []) live.notes.set(n.id, n);
   }
   return live;
 }
 
-/** A changed trash entry of a section or group without the notes that live on elsewhere. */
+/**
+ * A changed trash entry of a section or group without the notes that live on elsewhere as they are
+ * in it; a copy there with another title or text stays, or restoring an older version elsewhere
+ * would take the newer one out of reach.
+ */
 function withoutLiveNotes(entry, live) {
-  const keep = (items) => (items ?? []).filter((n) => !live.notes.has(n?.id));
+  const livesOn = (n) => {
+    const there = live.notes.get(n?.id);
+    return there !== undefined && there.title === n.title && sameJson(there.content, n.content);
+  };
+  const keep = (items) => (items ?? []).filter((n) => !livesOn(n));
   const p = entry.payload;
   if (entry.type === "section" && isGrouped(p))
     for (const g of p.groups ?? []) g.items = keep(g.items);

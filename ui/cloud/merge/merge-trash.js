@@ -52,16 +52,18 @@ export function mergeTrashLists(local, remote, base = null, newId = null) {
   return { entries, orphans };
 }
 
-function remember(map, id, entry) {
+function remember(map, id, entry, all = null) {
   if (typeof id !== "string") return;
   const known = map.get(id);
   if (!known || deletedAt(entry) > deletedAt(known)) map.set(id, entry);
+  if (all) all.set(id, [...(all.get(id) ?? []), entry]);
 }
 
 /**
  * Which trash entry holds each deleted record: `sections`, `groups` and `notes` map an id to the
  * latest entry that holds the record, itself or inside a deleted section or group; `topSections`,
- * `topGroups` and `topNotes` only entries of that record itself.
+ * `topGroups` and `topNotes` only entries of that record itself; `noteEntries` every entry that
+ * holds a note.
  */
 export function trashEvidence(entries) {
   const ev = {
@@ -71,9 +73,10 @@ export function trashEvidence(entries) {
     topSections: new Map(),
     topGroups: new Map(),
     topNotes: new Map(),
+    noteEntries: new Map(),
   };
   const notesOf = (items, entry) => {
-    for (const n of listOf(items)) if (isRecord(n)) remember(ev.notes, n.id, entry);
+    for (const n of listOf(items)) if (isRecord(n)) remember(ev.notes, n.id, entry, ev.noteEntries);
   };
   const groupOf = (g, entry) => {
     if (!isRecord(g)) return;
@@ -93,7 +96,7 @@ export function trashEvidence(entries) {
       groupOf(p, entry);
     } else {
       remember(ev.topNotes, p.id, entry);
-      remember(ev.notes, p.id, entry);
+      remember(ev.notes, p.id, entry, ev.noteEntries);
     }
   }
   return ev;
