@@ -1,7 +1,8 @@
 # Runs at install time (cmake --install, make install, cpack): the service units name the
 # velora-server of the prefix being installed to, and the service's settings go where
 # GNUInstallDirs puts configuration: /etc for the system prefix /usr, PREFIX/etc elsewhere.
-# Given VELORA_PACKAGING (this folder).
+# Given VELORA_PACKAGING (this folder) and VELORA_UNITS_DIR (where the units are made, in the
+# build tree: an install runs in whatever folder it was started from).
 set(BINDIR "${CMAKE_INSTALL_PREFIX}/bin")
 if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
   set(etc "/etc")
@@ -9,7 +10,7 @@ else()
   set(etc "${CMAKE_INSTALL_PREFIX}/etc")
 endif()
 
-set(units "${CMAKE_CURRENT_BINARY_DIR}/velora-units")
+set(units "${VELORA_UNITS_DIR}")
 file(MAKE_DIRECTORY "${units}")
 set(UNIT_PURPOSE "velora-server as a service.")
 set(UNIT_DESCRIPTION "")
