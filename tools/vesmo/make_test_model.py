@@ -4,7 +4,8 @@
 The eight files carry the names, tensor names, types and shapes the engine relies on, with a
 real Povey window, a Kaldi mel filter bank and a SentencePiece vocabulary (byte fallback)
 trained on corpus.txt; the graph weights are seeded random int8. Beside the files it writes
-model-config.json: the revision and every file's size and SHA-256, in download order.
+model-config.json: the revision, every file's size and SHA-256 in download order, and the marker
+"test": true that the application shows instead of the real model's name.
 
     /usr/bin/python3 make_test_model.py OUT_DIR [--bench]
 
@@ -445,7 +446,9 @@ def main():
         )
     # A 40-hex-digit revision that changes whenever any file does.
     revision = hashlib.sha1("".join(f"{f['path']} {f['sha']}\n" for f in files).encode()).hexdigest()
-    config = {"model": "Vesmo-small int8", "revision": revision, "files": files}
+    # "test" tells the application that this model only stands in for the real one: its graphs are
+    # seeded noise, so the dictation panel must not present what it outputs as recognition.
+    config = {"model": "Vesmo-small int8", "test": True, "revision": revision, "files": files}
     with open(os.path.join(out, "model-config.json"), "w") as f:
         json.dump(config, f, indent=2)
         f.write("\n")

@@ -31,6 +31,9 @@ def main():
         "revision": config["revision"],
         "files": [{k: f[k] for k in ("id", "path", "size", "sha")} for f in files],
     }
+    # The generated stand-in's marker; the real model's configuration has none.
+    if config.get("test") is True:
+        pinned["test"] = True
     with open(out, "w", encoding="utf-8") as f:
         f.write("// The pinned speech model, written by the build from its model configuration.\n")
         f.write(f"export const MODEL_CONFIG = {json.dumps(pinned, indent=2, ensure_ascii=False)};\n")

@@ -29,10 +29,14 @@ export function modelFiles(config = MODEL_CONFIG) {
   });
 }
 
-/** The record the dictation panel shows: revision, total bytes and the eight paths. */
+/**
+ * The record the dictation panel shows: revision, total bytes, the eight paths, and whether the
+ * model is the generated stand-in (`test`).
+ */
 export function describeModel(config = MODEL_CONFIG) {
   return {
     revision: config.revision,
+    test: config.test === true,
     bytes: config.files.reduce((sum, file) => sum + file.size, 0),
     files: config.files.map((file) => file.path),
   };

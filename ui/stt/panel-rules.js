@@ -69,6 +69,14 @@ export function downloadPercent(done, total) {
 }
 
 /** The main view's footer: where the model is, its size and the day it was installed. */
+/**
+ * The model's name in the download view. The generated stand-in's graphs are seeded noise, so a
+ * build that serves it says so rather than naming the real model.
+ */
+export function modelTitle(model) {
+  return model.test ? "Deneme modeli (gerçek tanıma yapmaz)" : "Vesmo-small ses tanıma modeli";
+}
+
 export function footerText(manifest, totalBytes, locale) {
   if (!manifest) return "Model cihazda saklanır.";
   const bytes = Number(manifest.bytes) || totalBytes;

@@ -44,6 +44,7 @@ export function panelElements(doc) {
     if (!els[role]) return null;
   }
   els.window = els.modal.querySelector(".modal-window");
+  els.modelName = els.downloadView.querySelector(".stt-model-text strong");
   els.langButtons = [...els.modal.querySelectorAll("[data-stt-lang]")];
   return els;
 }

@@ -24,6 +24,7 @@ import {
   footerText,
   formatBytes,
   formatTimer,
+  modelTitle,
   processingMessage,
   readLang,
   resultHint,
@@ -599,6 +600,7 @@ export function createSpeechToText({
   // ---- wiring ----
 
   function bind() {
+    els.modelName.textContent = modelTitle(model);
     els.downloadSize.textContent = `~${formatBytes(model.bytes)}`;
     els.close.addEventListener("click", () => close(null));
     els.downloadCancel.addEventListener("click", () => {

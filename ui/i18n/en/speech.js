@@ -5,6 +5,7 @@ export default {
   "Sesin cihazında yazıya çevrilir; kayıt hiçbir sunucuya gönderilmez.":
     "Your voice is transcribed on your device; audio is never sent to a server.",
   "Vesmo-small ses tanıma modeli": "Vesmo-small speech model",
+  "Deneme modeli (gerçek tanıma yapmaz)": "Test model (does not really recognise speech)",
   "Türkçe + İngilizce · cihazda çalışır · tek seferlik indirme":
     "Turkish + English · on-device · one-time download",
   "Model yalnızca ilk kullanımda indirilir, sonra cihazda kalır.":
