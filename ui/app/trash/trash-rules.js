@@ -234,8 +234,16 @@ function putGroupBack(sections, entry, now) {
 
 function putNoteBack(sections, entry, now) {
   // Looked up before the recovery section may be made for it.
-  const note = fittedNote(copyOf(entry.payload), heldRecords(sections));
-  if (!note) return false;
+  const held = heldRecords(sections);
+  const note = fittedNote(copyOf(entry.payload), held);
+  if (!note) {
+    // Still here as it was deleted (this device had not taken the deletion in yet): marked as
+    // restored, so that another device's deletion does not take it away after all.
+    const living = held.notes.get(entry.payload.id);
+    living.restoredAt = now;
+    living.updatedAt = now;
+    return true;
+  }
   const list =
     homeItems(sections, entry) ?? recoveryItems(ensureRecoverySection(sections, now), now);
   const at = entry.index >= 0 ? Math.min(entry.index, list.length) : list.length;

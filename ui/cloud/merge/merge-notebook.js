@@ -362,6 +362,21 @@ export function mergeNotebooks({
   // in it before the deletion.
   const inner = (mine, theirs) =>
     mergeNotebooks({ local: mine, remote: theirs, base, now, newId, parts }).sections;
+  // A note the keeping side moved out before the deletion is no deletion of it: the entry keeps it.
+  const withMovedOut = (theirs, payload, index) => {
+    const held = new Set(indexNotebook([theirs]).notes.keys());
+    const moved = [...indexNotebook([payload]).notes].filter(
+      ([k]) => !held.has(k) && index.notes.has(k),
+    );
+    if (!moved.length) return theirs;
+    const out = { ...theirs };
+    if (isGrouped(out) && Array.isArray(out.groups) && out.groups.length) {
+      out.groups = [...out.groups];
+      out.groups[0] = { ...out.groups[0], items: [...(out.groups[0].items ?? [])] };
+      out.groups[0].items.push(...moved.map(([, n]) => n.rec));
+    } else out.items = [...(out.items ?? []), ...moved.map(([, n]) => n.rec)];
+    return out;
+  };
   for (const [key, { entry, side }] of deletedSections) {
     if (
       !entry ||
@@ -369,7 +384,8 @@ export function mergeNotebooks({
     )
       continue;
     const copy = editable(entry);
-    copy.payload = inner([copy.payload], [sides[side].sections.get(key).rec])[0] ?? copy.payload;
+    const theirs = withMovedOut(sides[side].sections.get(key).rec, copy.payload, sides[side]);
+    copy.payload = inner([copy.payload], [theirs])[0] ?? copy.payload;
   }
   for (const [key, { entry, side, section }] of deletedGroups) {
     if (
@@ -378,10 +394,13 @@ export function mergeNotebooks({
     )
       continue;
     const copy = editable(entry);
-    const merged = inner(
-      [groupWrapper(section, copy.payload)],
-      [groupWrapper(section, sides[side].groups.get(key).rec)],
-    )[0];
+    const mine = groupWrapper(section, copy.payload);
+    const theirs = withMovedOut(
+      groupWrapper(section, sides[side].groups.get(key).rec),
+      mine,
+      sides[side],
+    );
+    const merged = inner([mine], [theirs])[0];
     copy.payload = merged?.groups?.find((g) => g.id === copy.payload.id) ?? copy.payload;
   }
 

@@ -247,13 +247,21 @@ test("a record that is there again is not restored twice", () => {
       [grouped("s1", [group("g1", [])])],
       { type: "group", payload: group("g1", []), sectionId: "s1" },
     ],
-    [[flat("s1", [note("a")])], itemEntry(note("a"), { sectionId: "s1", index: 0 })],
   ];
   for (const [sections, entry] of cases) {
     const before = JSON.stringify(sections);
     assert.equal(putBack(sections, { id: "tr", index: -1, ...entry }, NOW), false, entry.type);
     assert.equal(JSON.stringify(sections), before);
   }
+  // A note still there as it was deleted (the deletion not taken in yet) is marked restored, so
+  // that the deletion coming from another device does not take it after all.
+  const sections = [flat("s1", [note("a")])];
+  const entry = itemEntry(note("a"), { sectionId: "s1", index: 0 });
+  assert.equal(putBack(sections, { id: "tr", ...entry }, NOW), true);
+  assert.deepEqual(
+    sections[0].items.map((n) => [n.id, n.restoredAt, n.updatedAt]),
+    [["a", NOW, NOW]],
+  );
 });
 
 test("a restore never adds an id the notebook holds anywhere", () => {
@@ -266,7 +274,7 @@ test("a restore never adds an id the notebook holds anywhere", () => {
       "a note restored on another device already lives in another section: it stays there",
       () => [flat("a", []), flat("b", [note("n1")])],
       { id: "t", type: "item", sectionId: "a", index: 0, payload: note("n1") },
-      false,
+      true,
       ["b/n1"],
     ],
     [
