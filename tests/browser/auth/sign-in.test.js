@@ -19,7 +19,7 @@ const env = useServerAndBrowser();
  */
 const pastFirstFlush = (page) =>
   page.evaluate(async () => {
-    const { FIRST_FLUSH_MS } = await import("./cloud/flush-triggers.js");
+    const { FIRST_FLUSH_MS } = await import("./cloud/sync/flush-triggers.js");
     await new Promise((r) => setTimeout(r, FIRST_FLUSH_MS));
     await window.api.syncNow();
   });
