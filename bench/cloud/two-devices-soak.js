@@ -12,7 +12,11 @@ console.log = () => {};
 console.warn = () => {};
 const print = (line) => process.stdout.write(`${line}\n`);
 
-const server = await startServer({ ui: null });
+// Each run signs a new account in: the per-client mail limit is raised to fit many runs.
+const server = await startServer({
+  ui: null,
+  env: { VELORA_MAILS_PER_CLIENT_HOUR: "100000", VELORA_MAILS_PER_HOUR: "100000" },
+});
 let lost = 0;
 let diverged = 0;
 let failed = 0;
@@ -33,7 +37,7 @@ try {
       if (problems.length) print(`seed ${seed}: ${problems.slice(0, 4).join("; ")}`);
     } catch (error) {
       failed += 1;
-      print(`seed ${seed}: the run failed: ${error?.stack ?? error}`);
+      print(`seed ${seed}: the run failed: ${error?.message ?? error}`);
     } finally {
       for (const d of devices) await closeDevice(d);
     }

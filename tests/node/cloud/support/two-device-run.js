@@ -311,7 +311,16 @@ export async function runTwoDevices({ server, newDevice, seed, steps = 1000, ema
   for (const w of [a, b]) {
     if (w.api.getPendingSyncCount() !== 0) problems.push(`${w.name}: something still pending`);
     if (!same(w.list, backend.list)) problems.push(`${w.name}: notes differ from the backend`);
-    if (!same(w.trash, backend.trash)) problems.push(`${w.name}: trash differs from the backend`);
+    if (!same(w.trash, backend.trash)) {
+      const text = (list) => new Map(list.map((e) => [e.id, JSON.stringify(e)]));
+      const [mine, theirs] = [text(w.trash), text(backend.trash)];
+      const differing = [...new Set([...mine.keys(), ...theirs.keys()])].filter(
+        (id) => mine.get(id) !== theirs.get(id),
+      );
+      problems.push(
+        `${w.name}: trash differs from the backend (${differing.join(", ") || "order"})`,
+      );
+    }
   }
   const everything = JSON.stringify(backend);
   for (const [kind, last] of [
