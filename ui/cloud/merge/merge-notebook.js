@@ -354,7 +354,7 @@ export function mergeNotebooks({
   for (const entry of orphans) {
     const live = entry.type !== "section" && entry.type !== "group" && notes.get(entry.payload?.id);
     if (!live) trash.push(entry);
-    else if (parts(live.rec)[1] !== parts(entry.payload)[1])
+    else if (parts(live.rec).some((part, i) => part !== parts(entry.payload)[i]))
       addCopy(entry.payload.id, entry.payload, live.place);
   }
 
