@@ -42,11 +42,13 @@ export function createFacade({
     // The notes' version history (history/history-client.js).
     ...history,
     ...hostCommands,
-    // A backup written by the browser takes its file from the notes' own copy (notes-client.js).
+    // A backup written by the browser takes its file from the notes' own copy (notes-client.js),
+    // history included; one the host writes takes the history's member from `historyOf`.
     ...(hostCommands.exportBackup && {
       exportBackup: (payload) =>
         hostCommands.exportBackup(payload, {
           addressOf: (p, lifeMs) => notes.backupFile(p, lifeMs),
+          historyOf: history.backupHistory,
         }),
     }),
   };

@@ -125,10 +125,14 @@ export function createHostCommands({ native, win }) {
 
     /**
      * `addressOf(payload, lifeMs)` may give the file ready made behind a `blob:` address alive for
-     * `lifeMs` (or null), written off the page's thread; otherwise the page writes it.
+     * `lifeMs` (or null), written off the page's thread; otherwise the page writes it. The host's
+     * file gets the notes' history as its last member from `historyOf(sections)` (null for none).
      */
-    async exportBackup(payload, { addressOf } = {}) {
-      if (hostHas(native, "exportBackup")) return callHost(native, "exportBackup", payload);
+    async exportBackup(payload, { addressOf, historyOf } = {}) {
+      if (hostHas(native, "exportBackup")) {
+        const member = historyOf ? await historyOf(payload.sections).catch(() => null) : null;
+        return callHost(native, "exportBackup", member ? { ...payload, history: member } : payload);
+      }
       try {
         const name = backupFileName(new Date());
         const made = addressOf ? await addressOf(payload, DOWNLOAD_ADDRESS_LIFE_MS) : null;

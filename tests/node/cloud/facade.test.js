@@ -158,7 +158,7 @@ test("saved offline, the value is pending until a flush pushes it", async () => 
   assert.deepEqual(await other.api.load("sections"), notes("Çevrimdışı"));
 });
 
-test("a browser backup is written from the device copy, with the page's last change in it", async () => {
+test("a browser backup is written from the device copy, with the page's last change and the history in it", async () => {
   const d = bed.device();
   // The page's browser command: the file it would download, read back as text.
   const hostCommands = {
@@ -189,7 +189,13 @@ test("a browser backup is written from the device copy, with the page's last cha
     settings: { theme: "dark", hiddenSections: { s2: true } },
   };
   const answer = await win.api.exportBackup(payload);
-  assert.equal(answer.text, JSON.stringify(payload, null, 2));
+  // The text the handed-over change replaced is a version, carried as the last member.
+  const { history } = JSON.parse(answer.text);
+  assert.deepEqual(
+    history.versions.map((v) => [v.noteId, v.text]),
+    [["n1", ["<p>ilk</p>"]]],
+  );
+  assert.equal(answer.text, JSON.stringify({ ...payload, history }, null, 2));
   assert.equal(win.api.getPendingSyncCount(), 1, "the handed-over change waits for its push");
   assert.deepEqual(await storedValue(win, "sections"), { sections: list });
 });

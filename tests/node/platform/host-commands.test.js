@@ -78,3 +78,28 @@ test("saveGuidePdf in a browser: a missing guide file is a failure, not a downlo
   assert.match(result.error, /404/);
   assert.deepEqual(downloads, []);
 });
+
+test("exportBackup on the desktop: the host gets the history as the payload's last member, or none", async () => {
+  const payload = { velora_version: "1.0.0", exported_at: "x", sections: [], settings: {} };
+  const member = { versions: [{ noteId: "n1" }], images: {} };
+  const cases = [
+    ["with history", async () => member, { ...payload, history: member }],
+    ["nothing to carry", async () => null, payload],
+    ["the history cannot be read", async () => Promise.reject(new Error("db")), payload],
+    ["no history at all", undefined, payload],
+  ];
+  for (const [what, historyOf, sent] of cases) {
+    const given = [];
+    const native = { exportBackup: async (p) => (given.push(p), { ok: true, filePath: "/y" }) };
+    const commands = createHostCommands({ native, win: fakeWindow().win });
+    assert.deepEqual(await commands.exportBackup(payload, { historyOf }), {
+      ok: true,
+      filePath: "/y",
+    });
+    assert.deepEqual(given, [sent], what);
+    assert.deepEqual(
+      Object.keys(given[0]).at(-1),
+      historyOf && sent.history ? "history" : "settings",
+    );
+  }
+});

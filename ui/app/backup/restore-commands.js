@@ -128,9 +128,12 @@ export function selectRestoreMode(mode) {
   showMode();
 }
 
-/** The prepared sections, built a slice at a time with the progress shown between slices. */
+/**
+ * The prepared sections, built a slice at a time with the progress shown between slices, and
+ * the notes' ids in the backup → their ids now.
+ */
 async function prepareInSlices(incoming, options) {
-  const { prepare } = createSectionPreparer(options);
+  const { prepare, renamed } = createSectionPreparer(options);
   const list = Array.isArray(incoming) ? incoming : [];
   const prepared = [];
   let sliceStart = performance.now();
@@ -143,7 +146,19 @@ async function prepareInSlices(incoming, options) {
       sliceStart = performance.now();
     }
   }
-  return prepared;
+  return { prepared, renamed };
+}
+
+/**
+ * A merged backup's notes bring their history (the backup's optional member "history") under
+ * the ids they now have; a replacing restore keeps the device's. Not waited for: the notes are
+ * restored whether or not their history follows.
+ */
+function restoreHistoryOf(api, data, renamed) {
+  if (!isRecord(data?.history) || typeof api.restoreHistory !== "function") return;
+  api
+    .restoreHistory(data.history, renamed)
+    .catch((e) => console.warn("[history]", e?.message ?? e));
 }
 
 function replaceQuestion(current, incoming) {
@@ -181,7 +196,7 @@ async function restoreWhilePaused(api, pending, mode) {
   renderRestoreStatus(phrase("Yedek hazırlanıyor…"));
   renderRestoreProgress(0);
   const used = mode === "merge" ? usedInList(notesState.sections) : null;
-  const prepared = await prepareInSlices(
+  const { prepared, renamed } = await prepareInSlices(
     pending.incoming,
     used ? { usedIds: used.ids, usedNames: used.names, freshIds: true } : { preserveHidden: true },
   );
@@ -194,6 +209,7 @@ async function restoreWhilePaused(api, pending, mode) {
   normalizeSectionsList();
   // The restore is done once the device holds the notes; the upload follows (see applyRestore).
   await persistSectionsToDevice(api);
+  if (mode === "merge") restoreHistoryOf(api, pending.data, renamed);
 
   // Committed: the rest belongs to the replaced account state and cannot undo the notes.
   if (mode === "replace") {

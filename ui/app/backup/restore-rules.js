@@ -67,7 +67,8 @@ export function uniqueName(name, usedNames, nextNumber = new Map()) {
  * several turns of the page. Options: `usedIds` (a set, filled as identifiers are given out),
  * `usedNames` (Turkish lower-cased section names to stay clear of), `freshIds` (never keep a
  * source identifier), `preserveHidden` (keep a section's `hidden` flag), `now`, `makeUid`.
- * `prepare(raw, index)` gives the rebuilt section, or null when `raw` is not a record.
+ * `prepare(raw, index)` gives the rebuilt section, or null when `raw` is not a record; `renamed`
+ * maps the id each note had in the backup to the id it has now (the first note of an id).
  */
 export function createSectionPreparer({
   usedIds = new Set(),
@@ -78,6 +79,7 @@ export function createSectionPreparer({
   makeUid = uid,
 } = {}) {
   const nextNumber = new Map();
+  const renamed = new Map();
   function makeId(prefix, raw) {
     let id = raw;
     if (freshIds || typeof raw !== "string" || !ID_PATTERN.test(raw) || usedIds.has(raw)) {
@@ -94,8 +96,10 @@ export function createSectionPreparer({
   });
 
   function note(src) {
+    const id = makeId("i", src.id);
+    if (typeof src.id === "string" && !renamed.has(src.id)) renamed.set(src.id, id);
     return {
-      id: makeId("i", src.id),
+      id,
       title: restoreText(src.title, UNTITLED),
       content: typeof src.content === "string" ? src.content : "",
       images: Array.isArray(src.images) ? src.images.slice() : [],
@@ -145,7 +149,7 @@ export function createSectionPreparer({
     return Object.assign(section, times(src));
   }
 
-  return { prepare };
+  return { prepare, renamed };
 }
 
 /** Every record of `incoming` rebuilt (see `createSectionPreparer` for the options). */

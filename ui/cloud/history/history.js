@@ -6,6 +6,7 @@ import { htmlToText } from "../../shared/plain-text.js";
 import { uid } from "../../shared/uid.js";
 import { changeCounts, tokensOf, wordCount } from "../../shared/word-diff.js";
 import { joinImages, splitImages } from "../store/notes-layout.js";
+import { memberOf, versionsForBackup, versionsFromMember } from "./history-backup.js";
 import { request } from "./history-db.js";
 import {
   MAX_BYTES,
@@ -89,12 +90,13 @@ export function createHistory({
     return tokensOf(htmlToText(text));
   }
 
-  async function record(a, ns, noteId, note, reason) {
+  /** Records `note`'s text as a version made at `when` (now unless given), or gives null. */
+  async function record(a, ns, noteId, note, reason, when = now()) {
     const { title, content, hash } = versionText(note);
     const newest = await newestOf(a, ns, noteId);
     if (newest?.hash === hash) return null;
     // Strictly after the newest, so that the order of a note's versions is never a tie.
-    const at = Math.max(now(), (newest?.at ?? -Infinity) + 1);
+    const at = Math.max(when, (newest?.at ?? -Infinity) + 1);
     const { text, images } = splitImages(content);
     const digests = await Promise.all(images.map((image) => digest(image)));
     const tokens = tokensOf(htmlToText(content));
@@ -281,6 +283,45 @@ export function createHistory({
           };
         }),
       );
+    },
+    /**
+     * The manual backup's "history" member (history-backup.js) for the notes `ids` (a set), taking
+     * at most `budget` bytes; null when it would carry no version.
+     */
+    backupMember(ns, ids, budget) {
+      return inTurn(ns, () =>
+        db.run("readonly", async (s) => {
+          const range = db.accountRange(ns);
+          const [versions, keys, records] = await Promise.all([
+            request(s.versions.index("age").getAll(range)),
+            request(s.images.getAllKeys(range)),
+            request(s.images.getAll(range)),
+          ]);
+          const imageBytes = new Map(keys.map((k, i) => [k[1], records[i].bytes]));
+          const chosen = versionsForBackup(versions, { ids, imageBytes, budget });
+          if (chosen.length === 0) return null;
+          const digests = [...new Set(chosen.flatMap((v) => v.images))];
+          const [bodies, data] = await Promise.all([
+            Promise.all(chosen.map((v) => request(s.bodies.get(v.id)))),
+            Promise.all(digests.map((d) => request(s.imageData.get([ns, d])))),
+          ]);
+          return memberOf(chosen, bodies, new Map(digests.map((d, i) => [d, data[i]])));
+        }),
+      );
+    },
+    /**
+     * Adds the versions of a backup's "history" member for the notes a restore brought, `renamed`
+     * mapping their ids in the backup to their ids now, with the times they were made. Resolves
+     * to how many were added.
+     */
+    restoreMember(ns, member, renamed) {
+      return inTurn(ns, async (a) => {
+        let added = 0;
+        for (const v of versionsFromMember(member, renamed))
+          if (await record(a, ns, v.noteId, v, v.reason, v.at)) added += 1;
+        if (added > 0) await prune(a, ns);
+        return added;
+      });
     },
     /** Removes every version of the notes `ids` (deleted for good). */
     purge(ns, ids) {

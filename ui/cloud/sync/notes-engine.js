@@ -699,15 +699,18 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now, histor
     },
     /**
      * The backup file of the notes this device holds: `record` as the backup's JSON text, its
-     * `sections` member taken from the device copy, behind a `blob:` address that lives for
-     * `lifeMs`; null when the copy is not a list. Made here, address included, since writing
-     * the text of a large notebook and registering it as a file each hold a thread for long.
+     * `sections` member taken from the device copy and the notes' history as its last member
+     * (when there is any), behind a `blob:` address that lives for `lifeMs`; null when the copy
+     * is not a list. Made here, address included, since writing the text of a large notebook and
+     * registering it as a file each hold a thread for long.
      */
     async backupFile({ ns, meta, record, lifeMs }) {
       const st = await stateFor(ns, meta);
       await whole(st);
       if (!isListValue(st.values.sections)) return { url: null };
       const backup = { ...record, sections: st.values.sections.sections };
+      const member = await history.backupMember(ns, backup.sections);
+      if (member) backup.history = member;
       const file = indentedJsonBlob(backup, BACKUP_DEPTH, "application/json");
       const url = URL.createObjectURL(file);
       setTimeout(() => URL.revokeObjectURL(url), lifeMs);
