@@ -5,12 +5,13 @@
 
 import { htmlToPlainText } from "../content/note-export-text.js";
 import { flushEditorSave, isEditorOpen, openItemEditor } from "../editor/editor.js";
+import { UNTITLED } from "../rules/notes-rules.js";
 import { notesState, persistSections } from "../state/notes.js";
 import { restoreTrashEntry, trashState } from "../trash/trash.js";
 import { refreshActiveView } from "../views/navigation.js";
 import { byId } from "../widgets/dom.js";
 import { showToast } from "../widgets/toast.js";
-import { previewColumns } from "./history-rules.js";
+import { notesOfEntry, previewColumns } from "./history-rules.js";
 import {
   bindHistoryWindow,
   hideHistoryWindow,
@@ -19,14 +20,16 @@ import {
   renderHistoryList,
   renderHistoryLoading,
   renderHistoryPreview,
+  renderNoteChoice,
   setRestoreEnabled,
   showHistoryWindow,
 } from "./history-window.js";
 
 const RESTORED_TOAST_MS = 3000;
 
-// `serial` tells an answer that arrives after the window moved on (another note, another choice).
-const state = { noteId: null, entryId: null, chosen: null, serial: 0, busy: false };
+// `serial` tells an answer that arrives after the window moved on (another note, another choice);
+// `notes` are the notes to choose from, for a deleted section or group.
+const state = { noteId: null, entryId: null, notes: [], chosen: null, serial: 0, busy: false };
 
 const api = () => globalThis.api;
 
@@ -39,10 +42,12 @@ function liveNote(noteId) {
   return null;
 }
 
+const entryOf = (entryId) => trashState.items.find((e) => e.id === entryId) ?? null;
+
 /** The note as it stands: in the notes, or for a deleted one in its trash entry. */
 function currentNote() {
   if (!state.entryId) return liveNote(state.noteId);
-  return trashState.items.find((e) => e.id === state.entryId)?.payload ?? null;
+  return notesOfEntry(entryOf(state.entryId)).find((n) => n.id === state.noteId) ?? null;
 }
 
 /** A save still waiting for the open note is written first: the history then holds its text. */
@@ -50,12 +55,16 @@ async function settleOpenNote(noteId) {
   if (isEditorOpen() && notesState.activeItemId === noteId) await flushEditorSave();
 }
 
-/** Opens the window for a note; `entryId` names the trash entry of a deleted one. */
-export async function openNoteHistory(noteId, { entryId = null } = {}) {
+/**
+ * Opens the window for a note; `entryId` names the trash entry of a deleted one, `notes` the
+ * notes ({ id, title }) of a deleted section or group to choose from.
+ */
+export async function openNoteHistory(noteId, { entryId = null, notes = [] } = {}) {
   if (typeof noteId !== "string") return;
   const serial = ++state.serial;
-  Object.assign(state, { noteId, entryId, chosen: null });
+  Object.assign(state, { noteId, entryId, notes, chosen: null });
   showHistoryWindow();
+  renderNoteChoice(notes, noteId);
   renderHistoryLoading();
   await settleOpenNote(noteId);
   let versions = [];
@@ -87,7 +96,7 @@ async function chooseVersion(versionId) {
 
 export function closeNoteHistory() {
   state.serial += 1;
-  Object.assign(state, { noteId: null, entryId: null, chosen: null });
+  Object.assign(state, { noteId: null, entryId: null, notes: [], chosen: null });
   hideHistoryWindow();
 }
 
@@ -148,7 +157,12 @@ export const isNoteHistoryOpen = isHistoryWindowOpen;
 
 /** Wired once: the editor's ⋯ entry, the trash rows' entries, the window and its Escape layer. */
 export function setupHistory({ registerLayer, doc = globalThis.document }) {
-  bindHistoryWindow({ close: closeNoteHistory, choose: chooseVersion, restore: restoreChosen });
+  bindHistoryWindow({
+    close: closeNoteHistory,
+    choose: chooseVersion,
+    restore: restoreChosen,
+    chooseNote: (noteId) => openNoteHistory(noteId, { entryId: state.entryId, notes: state.notes }),
+  });
   registerLayer("history-modal", { isOpen: isHistoryWindowOpen, close: closeNoteHistory });
   byId("btn-note-history")?.addEventListener("click", () =>
     openNoteHistory(notesState.activeItemId),
@@ -156,8 +170,12 @@ export function setupHistory({ registerLayer, doc = globalThis.document }) {
   byId("trash-list")?.addEventListener("click", (event) => {
     const button = event.target instanceof Element ? event.target.closest(".trash-history") : null;
     const entryId = button?.closest(".trash-row")?.dataset.id;
-    const entry = trashState.items.find((e) => e.id === entryId);
-    if (entry) openNoteHistory(entry.payload?.id, { entryId });
+    const notes = notesOfEntry(entryOf(entryId)).map((n) => ({
+      id: n.id,
+      title: n.title || UNTITLED,
+    }));
+    if (notes.length > 0)
+      openNoteHistory(notes[0].id, { entryId, notes: notes.length > 1 ? notes : [] });
   });
   watchEditorClosing(doc);
 }

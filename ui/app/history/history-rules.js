@@ -1,8 +1,22 @@
-// Pure rules of the history window: what a row says about a version, and the preview of a version
-// beside the current text with the words that differ marked. No page, no storage.
+// Pure rules of the history window: the notes of a trash entry, what a row says about a version,
+// and the preview of a version beside the current text with the words that differ marked. No
+// page, no storage.
 
+import { noteListsOf } from "../rules/notes-rules.js";
 import { escapeHtml } from "../rules/text.js";
 import { LINE_BREAK, diffTokens, tokensOf } from "../../shared/word-diff.js";
+
+const listOf = (v) => (Array.isArray(v) ? v : []);
+const isNote = (n) => typeof n?.id === "string";
+
+/** The notes a trash entry holds, in their order: itself, a group's notes, a section's notes. */
+export function notesOfEntry(entry) {
+  const p = entry?.payload;
+  if (entry?.type === "section")
+    return noteListsOf(p).flatMap((items) => listOf(items).filter(isNote));
+  if (entry?.type === "group") return listOf(p?.items).filter(isNote);
+  return isNote(p) ? [p] : [];
+}
 
 /** "+12 / −3 kelime": the words a version added to the one before it and the words it removed. */
 export const summaryText = ({ added = 0, removed = 0 }, formatNumber = String) =>

@@ -1,11 +1,12 @@
 // The history window `history-modal`: the versions of one note, newest first, in `history-list`
 // (one row per version carrying `data-version-id`), the chosen version beside the current text
-// in `history-preview`, and "Bu sürümü geri yükle" (`history-restore`).
+// in `history-preview`, and "Bu sürümü geri yükle" (`history-restore`). Opened for a deleted
+// section or group, a choice of its notes (`history-note`) stands above them.
 
 import { formatCount } from "../content/note-text.js";
 import { escapeHtml } from "../rules/text.js";
 import { closeOnBackdrop } from "../widgets/dialog-window.js";
-import { byId } from "../widgets/dom.js";
+import { byId, makeElement } from "../widgets/dom.js";
 import { columnHtml, versionRow } from "./history-rules.js";
 
 const dateFormats = new Map(); // locale → formatter, made once per page
@@ -33,6 +34,7 @@ export function showHistoryWindow() {
 
 export function hideHistoryWindow() {
   byId("history-modal").hidden = true;
+  renderNoteChoice([], null);
   list().replaceChildren();
   preview().replaceChildren();
 }
@@ -79,12 +81,42 @@ export function renderHistoryPreview(columns) {
     `<div class="history-text" data-i18n-skip>${columnHtml(columns.current)}</div></section>`;
 }
 
+/** The choice of a deleted section's or group's notes ({ id, title }), none for one note. */
+export function renderNoteChoice(notes, chosenId) {
+  let choice = byId("history-note-choice");
+  if (notes.length === 0) {
+    choice?.remove();
+    return;
+  }
+  if (!choice) {
+    choice = makeElement("label", "history-note-choice");
+    choice.id = "history-note-choice";
+    choice.innerHTML =
+      '<span>Not</span><select id="history-note" class="text-field" data-i18n-skip></select>';
+    byId("history-modal").querySelector(".history-body").before(choice);
+  }
+  choice.querySelector("select").innerHTML = notes
+    .map(
+      (n) =>
+        `<option value="${escapeHtml(n.id)}"${n.id === chosenId ? " selected" : ""}>` +
+        `${escapeHtml(n.title)}</option>`,
+    )
+    .join("");
+}
+
 export function setRestoreEnabled(enabled) {
   byId("history-restore").disabled = !enabled;
 }
 
-/** Wired once: `close()`, `choose(versionId)` for a row, `restore()` for the button. */
-export function bindHistoryWindow({ close, choose, restore }) {
+/**
+ * Wired once: `close()`, `choose(versionId)` for a row, `restore()` for the button,
+ * `chooseNote(noteId)` for the choice of notes.
+ */
+export function bindHistoryWindow({ close, choose, restore, chooseNote }) {
+  byId("history-modal").addEventListener("change", (event) => {
+    if (event.target instanceof Element && event.target.id === "history-note")
+      chooseNote(event.target.value);
+  });
   byId("history-close").addEventListener("click", close);
   byId("history-restore").addEventListener("click", restore);
   closeOnBackdrop(byId("history-modal"), close);

@@ -2,6 +2,7 @@
 // and "Kapat". Rows are drawn as markup a part at a time (the trash may hold thousands).
 
 import { formatCount } from "../content/note-text.js";
+import { noteIdsOfEntries } from "../history/purge.js";
 import { escapeHtml } from "../rules/text.js";
 import { drawNotes } from "../views/note-lists.js";
 import { closeOnBackdrop } from "../widgets/dialog-window.js";
@@ -35,7 +36,7 @@ function rowHtml(entry) {
     `<span class="trash-icon" data-i18n-skip>${escapeHtml(r.icon)}</span>` +
     `<div class="trash-text"><div class="trash-title">${escapeHtml(r.title)}</div>` +
     `<div class="trash-meta">${details.join(" · ")}</div></div>` +
-    (entry.type === "item"
+    (noteIdsOfEntries([entry]).length > 0
       ? `<button class="btn btn-secondary trash-history" type="button">Sürüm geçmişi</button>`
       : "") +
     `<button class="btn btn-secondary trash-restore" type="button">Geri Yükle</button></div>`

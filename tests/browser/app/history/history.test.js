@@ -4,7 +4,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { openSignedIn, useServerAndBrowser } from "../../fixture.js";
-import { flatSection, note, putNotes } from "../notes-fixture.js";
+import { flatSection, note, notesLayout, pageState, putNotes } from "../notes-fixture.js";
 
 let page;
 const env = useServerAndBrowser({
@@ -106,4 +106,41 @@ test("Escape closes the history window and leaves the editor open", async () => 
   await page.keyboard.press("Escape");
   await page.waitForSelector("#history-modal", { state: "hidden" });
   assert.equal(await page.isVisible("#item-editor-view"), true);
+});
+
+test("a deleted section's trash entry offers the history of each of its notes", async () => {
+  await page.keyboard.press("Escape");
+  await putNotes(page, [
+    flatSection("s_t", "Taslaklar", [
+      note("t1", { title: "Birinci", content: "<p>ilk notun metni</p>" }),
+      note("t2", { title: "İkinci", content: "<p>ikinci notun metni</p>" }),
+    ]),
+  ]);
+  await page.evaluate(async () => {
+    const { deleteSection } = await import("./app/commands/section-commands.js");
+    const ask = window.api.confirm;
+    window.api.confirm = async () => true;
+    try {
+      await deleteSection("s_t");
+    } finally {
+      window.api.confirm = ask;
+    }
+  });
+  assert.deepEqual(await waitForVersions("t2", 1), ["ikinci notun metni"]);
+
+  await page.click("#btn-open-trash");
+  await page.click('.trash-row:has-text("Taslaklar") .trash-history');
+  await page.waitForSelector("#history-modal:not([hidden]) #history-list .history-row");
+  assert.deepEqual(
+    await page.$$eval("#history-note option", (os) => os.map((o) => o.textContent)),
+    ["Birinci", "İkinci"],
+  );
+  await page.selectOption("#history-note", "t2");
+  await page.waitForSelector("#history-preview .history-text >> text=ikinci notun metni");
+  await page.click("#history-restore");
+  await page.waitForSelector("#history-modal", { state: "hidden" });
+  // The version's restore brought its section back with both notes.
+  const { sections } = await pageState(page);
+  assert.deepEqual(notesLayout(sections), { Taslaklar: ["t1", "t2"] });
+  assert.equal(await page.isVisible("#history-note"), false);
 });
