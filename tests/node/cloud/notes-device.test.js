@@ -211,7 +211,7 @@ test("a device write that fails is reported, the change held, and its records ar
   failing = true;
   const changed = notebook();
   changed.sections[0].items[1].content = "<p>kayboldu mu?</p>";
-  assert.deepEqual(await save(engine, changed), { ok: true, deviceFailed: true });
+  assert.equal((await save(engine, changed)).deviceFailed, true);
   // Held in memory meanwhile, for the push and the page.
   assert.deepEqual((await engine.handle("value", { ns: NS, key: "sections" })).value, changed);
   failing = false;

@@ -172,6 +172,7 @@ export function createNotesClient({
     }
     if (!result.ok) throw new Error("notes could not be stored on the device");
     book.setMeta(key, { ...book.getMeta(key), localUpdatedAt: now() });
+    for (const other of result.touched ?? []) markPending(other);
     if (result.deviceFailed) onDeviceFailed();
     return Boolean(result.deviceFailed);
   }

@@ -355,6 +355,7 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now, histor
     const pageNew = key === "sections" ? applyChange(st.page.sections, change) : change.whole;
     if (pageNew === null && !("whole" in change)) return { ok: false, needWhole: true };
     const caughtUp = st.page.sections === st.values.sections && st.page.trash === st.values.trash;
+    const versions = { ...st.versions };
     if (caughtUp || change.replace) {
       // A whole value saved as such replaces the notes (a restore, for one).
       setValue(st, key, pageNew);
@@ -382,15 +383,19 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now, histor
       st.pageTrash = undefined;
     }
     history.record(st.ns, before, st.values.sections, change.replace ? "restore" : "save");
+    // A merge with what the page had not taken yet may change the other value too: it goes out
+    // with this one, and the page marks it pending so that a reload does not take the backend's
+    // over it.
+    const touched = NOTES_KEYS.filter((k) => k !== key && st.versions[k] !== versions[k]);
     // The change stays in memory and goes to the backend all the same; the page is told that the
     // device copy could not be written, so it never shows a failure as a save.
     try {
       await persist(st);
     } catch (e) {
       console.warn("[save] cihaza yazilamadi:", e?.message ?? e);
-      return { ok: true, deviceFailed: true };
+      return { ok: true, deviceFailed: true, touched };
     }
-    return { ok: true };
+    return { ok: true, touched };
   }
 
   async function pushKey(st, auth, key, out) {
@@ -533,6 +538,8 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now, histor
     };
     if (!auth) return finish({ error: { message: "no-user" } });
     const wanted = new Set(push);
+    // Changed here and not agreed yet (a merge on saving changed the other value): it goes too.
+    for (const k of NOTES_KEYS) if (st.versions[k] !== st.syncedVersion[k]) wanted.add(k);
     let mustCheck = check || push.some((k) => textLength(st.values[k]) > CHECK_BEFORE_PUSH_CHARS);
     for (let attempt = 0; attempt < MERGE_ATTEMPTS; attempt += 1) {
       if (mustCheck) {
