@@ -74,9 +74,9 @@ in_root "update-ca-certificates >/dev/null 2>&1"
 
 echo "[fresh] set-up and make test (log: $log_dir/test.log)"
 in_root "bash tools/setup/install-deps.sh && make test" >"$log_dir/test.log" 2>&1 && tests=0 || tests=$?
-summary=$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$log_dir/test.log" | tail -1)
+summary=$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$log_dir/test.log" | tail -1 || true)
 echo "[fresh] make test exited $tests: ${summary:-no closing line (see the log)}"
-((tests == 0)) || grep -E '^\[test\]|^not ok|✖' "$log_dir/test.log" | head -40
+((tests == 0)) || grep -E '^\[test\]|^not ok|✖|\*\*\*Failed' "$log_dir/test.log" | head -40 || true
 
 echo "[fresh] make run with no display (log: $log_dir/run.log)"
 port=8787
@@ -87,7 +87,7 @@ setsid chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb VELORA_PORT=$port \
 run_pid=$!
 address=""
 for _ in $(seq 600); do
-  address=$(grep -oE 'Velora: +http://[^ ]+' "$log_dir/run.log" | awk '{print $2}' | head -1)
+  address=$(grep -oE 'Velora: +http://[^ ]+' "$log_dir/run.log" | awk '{print $2}' | head -1 || true)
   [[ -n "$address" ]] && break
   kill -0 "$run_pid" 2>/dev/null || break
   sleep 1
