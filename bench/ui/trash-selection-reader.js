@@ -24,6 +24,10 @@ const stats = (list) => {
 };
 const ms = (v) => `${v.toFixed(1)} ms`;
 const line = (name, list, goal) => {
+  if (list.length === 0) {
+    console.log(`${name.padEnd(48)} none`);
+    return;
+  }
   const s = stats(list);
   console.log(
     `${name.padEnd(48)} median ${ms(s.median).padStart(9)}  p95 ${ms(s.p95).padStart(9)}  max ${ms(s.max).padStart(9)}  (n=${s.n}, goal ≤ ${goal} ms)`,
@@ -105,6 +109,7 @@ try {
   const results = await page.evaluate(async (n) => {
     const { closeTrashModal, openTrashModal } = await import("./app/trash/trash-commands.js");
     const selection = await import("./app/selection/selection.js");
+    const { dismissAllToasts } = await import("./app/widgets/toast.js");
     const { openReader, closeReader } = await import("./app/reader/reader.js");
     const { openSection } = await import("./app/views/navigation.js");
     const { findSectionById, persistSections } = await import("./app/state/notes.js");
@@ -157,6 +162,8 @@ try {
       trashLoad: [],
       trashParts: [],
       trashGaps: [],
+      trashRestGaps: [],
+      trashScrollGaps: [],
       selectAll: [],
       selectAllWork: [],
       moveWindow: [],
@@ -171,7 +178,12 @@ try {
     };
 
     for (let r = 0; r < n; r += 1) {
-      // Trash window: the rows in memory at once; the stored trash is read behind them.
+      // Trash window: the rows in memory at once; the stored trash is read behind them. The page
+      // behind comes to rest first (the reader's closing redraws the section, the last move's
+      // toast counts down): every change under the window makes the compositor redraw its
+      // backdrop blur.
+      dismissAllToasts();
+      await new Promise((resolve) => setTimeout(resolve, 1000));
       const t0 = now();
       const opened = openTrashModal();
       layout();
@@ -182,6 +194,17 @@ try {
       out.trashLoad.push(now() - tLoad);
       parts.into = out.trashParts;
       await frameGaps(16, out.trashGaps);
+      // Once the window's opening (160 ms fade, 180 ms rise) is over.
+      await frameGaps(16, out.trashRestGaps);
+      // Reading down the list: further rows are drawn as it nears its end.
+      const trashList = document.getElementById("trash-list");
+      let last = await nextFrame();
+      for (let k = 0; k < 30; k += 1) {
+        trashList.scrollTop += 600;
+        const at = await nextFrame();
+        out.trashScrollGaps.push(at - last);
+        last = at;
+      }
       parts.into = null;
       closeTrashModal();
       await nextFrame();
@@ -256,8 +279,10 @@ try {
   line("trash window, 2,000 entries: its frame of work", results.trashShown, 100);
   line("  to the first frame with rows", results.trashRows, 100);
   line("  the stored trash read behind them (wall time)", results.trashLoad, 1000);
+  line("  time between frames, first 16 after opening", results.trashGaps, 16.7);
+  line("  time between frames, the next 16", results.trashRestGaps, 16.7);
   line("  each further part of the rows: its work", results.trashParts, 16);
-  line("  time between frames while they are drawn", results.trashGaps, 16.7);
+  line("  time between frames scrolling down 600 px", results.trashScrollGaps, 16.7);
   line("select all 1,000 notes: to the first frame", results.selectAll, 100);
   line("  its frame of work (within the first frame)", results.selectAllWork, 100);
   line("move window open (500 picked): to first frame", results.moveWindow, 100);
