@@ -2,18 +2,7 @@
 // with PNG images embedded as data URLs the way the editor stores them. Same options, same bytes.
 
 import { deflateSync } from "node:zlib";
-
-/** mulberry32: a small seeded generator, so every run builds the same notebook. */
-function random(seed) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
+import { seededRandom as random } from "../../tests/support/seeded-random.js";
 
 const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
   let c = n;

@@ -6,19 +6,8 @@
 import { newGroup, newItem, newSection } from "../../../../ui/app/rules/section-rules.js";
 import { toFlat, toGrouped } from "../../../../ui/app/rules/notes-rules.js";
 import { makeTrashEntry, noteOrigin, putBack } from "../../../../ui/app/trash/trash-rules.js";
+import { seededRandom as random } from "../../../support/seeded-random.js";
 import { openWindow, signInByCode, signInLike } from "./cloud-window.js";
-
-/** mulberry32: the same seed, the same run. */
-export function random(seed) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 const listOf = (v) => (Array.isArray(v) ? v : []);
 
