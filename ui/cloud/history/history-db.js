@@ -12,12 +12,6 @@ const DB_NAME = "velora-history";
 const DB_VERSION = 1;
 export const STORES = ["versions", "bodies", "images", "imageData", "accounts"];
 
-export const request = (r) =>
-  new Promise((resolve, reject) => {
-    r.onsuccess = () => resolve(r.result);
-    r.onerror = () => reject(r.error ?? new Error("IndexedDB request failed"));
-  });
-
 /** `getFactory` gives the IDBFactory; `keyRange` the IDBKeyRange of the same implementation. */
 export function createHistoryDb(getFactory, keyRange = globalThis.IDBKeyRange) {
   let opening = null;

@@ -7,7 +7,7 @@ import { uid } from "../../shared/uid.js";
 import { changeCounts, tokensOf, wordCount } from "../../shared/word-diff.js";
 import { joinImages, splitImages } from "../store/notes-layout.js";
 import { memberOf, versionsForBackup, versionsFromMember } from "./history-backup.js";
-import { request } from "./history-db.js";
+import { settle as request } from "../store/idb-request.js";
 import {
   MAX_BYTES,
   foldOver,

@@ -1,16 +1,12 @@
 // The value store on the device: IndexedDB database "velora", object store "kv", values kept
 // as structured values under full storage keys (u/{uid}/{key}).
 
+import { settle } from "./idb-request.js";
+
 const DB_NAME = "velora";
 const STORE = "kv";
 // Puts a write issues in one go; copying one note's record in takes about 0.2 ms here.
 const PUTS_PER_SLICE = 200;
-
-const settle = (request) =>
-  new Promise((resolve, reject) => {
-    request.onsuccess = () => resolve(request.result);
-    request.onerror = () => reject(request.error ?? new Error("IndexedDB request failed"));
-  });
 
 /**
  * `getFactory` returns the IDBFactory (may throw or give nothing when unavailable); `keyRange` is

@@ -1,0 +1,6 @@
+// An IndexedDB request as a promise: its result, or its error.
+export const settle = (request) =>
+  new Promise((resolve, reject) => {
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error ?? new Error("IndexedDB request failed"));
+  });
