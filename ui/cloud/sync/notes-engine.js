@@ -101,6 +101,8 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now, histor
       storedBase: null,
       lastPushed: new Map(),
       tooLarge: new Set(),
+      // The version of each value the backend last refused as too large.
+      refused: { sections: -1, trash: -1 },
       received: 0,
       updates: new Map(),
       staging: new Map(),
@@ -418,8 +420,10 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now, histor
       out.rows[key] = { clean: true };
       return { ok: true };
     }
-    if (st.tooLarge.has(`${key}\n${hash}`))
+    if (st.tooLarge.has(`${key}\n${hash}`)) {
+      st.refused[key] = version;
       return { error: { message: "too-large" }, tooLarge: true };
+    }
     const expected = st.seen[key];
     const ms = Math.max(now(), (expected?.ms ?? 0) + 1);
     const stamp = new Date(ms).toISOString();
@@ -435,6 +439,7 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now, histor
     if (result.conflict) return { conflict: true };
     if (result.status === 413) {
       st.tooLarge.add(`${key}\n${hash}`);
+      st.refused[key] = version;
       return { error: result.error, tooLarge: true, hash };
     }
     return { error: result.error, status: result.status };
@@ -538,8 +543,10 @@ export function createNotesEngine({ device, fetch, newId, now = Date.now, histor
     };
     if (!auth) return finish({ error: { message: "no-user" } });
     const wanted = new Set(push);
-    // Changed here and not agreed yet (a merge on saving changed the other value): it goes too.
-    for (const k of NOTES_KEYS) if (st.versions[k] !== st.syncedVersion[k]) wanted.add(k);
+    // Changed here and not agreed yet (a merge on saving changed the other value): it goes too,
+    // unless the backend refused just that version as too large (it goes once changed).
+    for (const k of NOTES_KEYS)
+      if (st.versions[k] !== st.syncedVersion[k] && st.refused[k] !== st.versions[k]) wanted.add(k);
     let mustCheck = check || push.some((k) => textLength(st.values[k]) > CHECK_BEFORE_PUSH_CHARS);
     for (let attempt = 0; attempt < MERGE_ATTEMPTS; attempt += 1) {
       if (mustCheck) {
