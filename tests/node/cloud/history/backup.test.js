@@ -4,7 +4,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { resolveObjectURL } from "node:buffer";
-import { IDBFactory, IDBKeyRange } from "fake-indexeddb";
 import { createSectionPreparer } from "../../../../ui/app/backup/restore-rules.js";
 import {
   BACKUP_FILE_BYTES,
@@ -13,14 +12,12 @@ import {
   versionsForBackup,
   versionsFromMember,
 } from "../../../../ui/cloud/history/history-backup.js";
-import { createHistoryDb } from "../../../../ui/cloud/history/history-db.js";
-import { createDeviceStore } from "../../../../ui/cloud/store/device-store.js";
-import { createNotesEngine } from "../../../../ui/cloud/sync/notes-engine.js";
 import {
   joinBackup,
   parseBackupText,
   splitBackup,
 } from "../../../../ui/platform/backup-reading.js";
+import { offlineEngine } from "./offline-engine.js";
 
 const NS = "u/A/";
 const photo = `data:image/png;base64,${"QUJD".repeat(1000)}`;
@@ -36,17 +33,7 @@ const record = {
 };
 
 function engineOnDevice() {
-  const factory = new IDBFactory();
-  const engine = createNotesEngine({
-    device: createDeviceStore(() => factory, IDBKeyRange),
-    fetch: async () => {
-      throw new Error("offline");
-    },
-    newId: (p) => `${p}_${Math.random().toString(36).slice(2)}`,
-    historyDb: createHistoryDb(() => factory, IDBKeyRange),
-  });
-  const ask = (type, args) => engine.handle(type, { ns: NS, meta: {}, ...args });
-  const store = (value) => ask("store", { key: "sections", change: { whole: value } });
+  const { ask, store } = offlineEngine(NS);
   const versions = async (id) => {
     const { versions: list } = await ask("historyList", { noteId: id });
     return Promise.all(

@@ -7,8 +7,7 @@ import { IDBFactory, IDBKeyRange } from "fake-indexeddb";
 import { createHistoryDb } from "../../../../ui/cloud/history/history-db.js";
 import { createHistory } from "../../../../ui/cloud/history/history.js";
 import { FOLD_MS, KEEP_MS } from "../../../../ui/cloud/history/history-rules.js";
-import { createDeviceStore } from "../../../../ui/cloud/store/device-store.js";
-import { createNotesEngine } from "../../../../ui/cloud/sync/notes-engine.js";
+import { offlineEngine } from "./offline-engine.js";
 
 const NS = "u/A/";
 const MINUTE = 60 * 1000;
@@ -162,17 +161,7 @@ test("purging removes a note's history and no other's; dropping an account remov
 });
 
 test("the notes engine records what its saves replace and answers the page's history requests", async () => {
-  const factory = new IDBFactory();
-  const engine = createNotesEngine({
-    device: createDeviceStore(() => factory, IDBKeyRange),
-    fetch: async () => {
-      throw new Error("offline");
-    },
-    newId: (p) => `${p}_${Math.random().toString(36).slice(2)}`,
-    historyDb: createHistoryDb(() => factory, IDBKeyRange),
-  });
-  const ask = (type, args) => engine.handle(type, { ns: NS, meta: {}, ...args });
-  const store = (value) => ask("store", { key: "sections", change: { whole: value } });
+  const { ask, store } = offlineEngine(NS);
   await ask("open", { hidden: {} });
   await store(notebook(note("n1", "<p>ilk metin</p>"), note("n2", "<p>silinecek</p>")));
   await store(notebook(note("n1", "<p>ikinci metin</p>")));
