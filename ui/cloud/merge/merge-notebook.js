@@ -476,8 +476,10 @@ function keepEditInEntry(entry, key, theirs, fb, parts) {
     holder.set = (rec) => (entry.payload = rec);
   }
   if (!holder.rec) return null;
-  const mine = { rec: holder.rec, section: "", group: null };
-  const m = mergeNote(mine, { rec: theirs, section: "", group: null }, fb, parts);
+  // Both at the place both last agreed on: only the fields count here, and a version still as
+  // agreed is told from one brought back from longer ago.
+  const at = fb ? { section: fb[2], group: fb[3] ?? null } : { section: "", group: null };
+  const m = mergeNote({ rec: holder.rec, ...at }, { rec: theirs, ...at }, fb, parts);
   holder.set(m.rec);
   return m.loser;
 }
