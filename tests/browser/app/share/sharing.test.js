@@ -72,6 +72,20 @@ async function openShares(page, tab) {
   await page.waitForFunction(() => !document.querySelector("#shares-list .shares-empty"));
 }
 
+/** Offline, accepting the `nth` card says so at once and changes nothing. */
+async function acceptOfflineChangesNothing(page, nth) {
+  const before = await sectionsOf(page);
+  await page.context().setOffline(true);
+  await page.click(`#shares-list .share-card:nth-child(${nth}) [data-action=accept]`);
+  await page.waitForFunction(() => document.getElementById("shares-status").textContent !== "");
+  assert.equal(
+    await page.textContent("#shares-status"),
+    "İnternet bağlantısı gerekli. Tekrar dene.",
+  );
+  await page.context().setOffline(false);
+  assert.deepEqual(await sectionsOf(page), before);
+}
+
 const cards = (page) =>
   page.$$eval("#shares-list .share-card", (list) =>
     list.map((c) => ({
@@ -137,17 +151,7 @@ test("send a section and a note, accept one as a new section with fresh ids, dec
     },
   ]);
 
-  // Offline, accepting says so at once and changes nothing.
-  const beforeAccept = await sectionsOf(receiver);
-  await receiver.context().setOffline(true);
-  await receiver.click("#shares-list .share-card:nth-child(2) [data-action=accept]");
-  await receiver.waitForFunction(() => document.getElementById("shares-status").textContent !== "");
-  assert.equal(
-    await receiver.textContent("#shares-status"),
-    "İnternet bağlantısı gerekli. Tekrar dene.",
-  );
-  await receiver.context().setOffline(false);
-  assert.deepEqual(await sectionsOf(receiver), beforeAccept);
+  await acceptOfflineChangesNothing(receiver, 2);
 
   await receiver.click("#shares-list .share-card:nth-child(2) [data-action=accept]");
   await receiver.waitForFunction(() =>
@@ -239,17 +243,7 @@ test("a received note with hostile markup is stored clean; one too large for the
   assert.equal((await sectionsOf(receiver)).length, before, "nothing added");
   assert.equal((await cards(receiver))[0].status, "Bekliyor", "still pending");
 
-  // Offline, accepting says so at once and changes nothing.
-  const beforeAccept = await sectionsOf(receiver);
-  await receiver.context().setOffline(true);
-  await receiver.click("#shares-list .share-card:nth-child(2) [data-action=accept]");
-  await receiver.waitForFunction(() => document.getElementById("shares-status").textContent !== "");
-  assert.equal(
-    await receiver.textContent("#shares-status"),
-    "İnternet bağlantısı gerekli. Tekrar dene.",
-  );
-  await receiver.context().setOffline(false);
-  assert.deepEqual(await sectionsOf(receiver), beforeAccept);
+  await acceptOfflineChangesNothing(receiver, 2);
 
   await receiver.click("#shares-list .share-card:nth-child(2) [data-action=accept]");
   await receiver.waitForFunction(() =>
