@@ -5,32 +5,17 @@
 
 import { formatCount } from "../content/note-text.js";
 import { escapeHtml } from "../rules/text.js";
-import { closeOnBackdrop } from "../widgets/dialog-window.js";
+import { formatDateTime } from "../widgets/date-time.js";
+import { closeOnBackdrop, showWindow } from "../widgets/dialog-window.js";
 import { byId, makeElement } from "../widgets/dom.js";
 import { columnHtml, versionRow } from "./history-rules.js";
-
-const dateFormats = new Map(); // locale → formatter, made once per page
-
-function formatDate(ms) {
-  const locale = globalThis.VeloraI18n?.locale ?? "tr-TR";
-  let format = dateFormats.get(locale);
-  if (!format) {
-    format = new Intl.DateTimeFormat(locale, { dateStyle: "medium", timeStyle: "short" });
-    dateFormats.set(locale, format);
-  }
-  return format.format(ms);
-}
 
 const list = () => byId("history-list");
 const preview = () => byId("history-preview");
 
 export const isHistoryWindowOpen = () => byId("history-modal")?.hidden === false;
 
-export function showHistoryWindow() {
-  const modal = byId("history-modal");
-  modal.hidden = false;
-  modal.querySelector(".modal-window")?.focus();
-}
+export const showHistoryWindow = () => showWindow(byId("history-modal"));
 
 export function hideHistoryWindow() {
   byId("history-modal").hidden = true;
@@ -48,7 +33,7 @@ export function renderHistoryLoading() {
 }
 
 function rowHtml(version) {
-  const r = versionRow(version, { formatDate, formatNumber: formatCount });
+  const r = versionRow(version, { formatDate: formatDateTime, formatNumber: formatCount });
   return (
     `<button class="history-row" type="button" role="option" aria-selected="false" ` +
     `data-version-id="${escapeHtml(version.id)}">` +

@@ -5,28 +5,17 @@ import { formatCount } from "../content/note-text.js";
 import { noteIdsOfEntries } from "../history/purge.js";
 import { escapeHtml } from "../rules/text.js";
 import { drawNotes } from "../views/note-lists.js";
-import { closeOnBackdrop } from "../widgets/dialog-window.js";
+import { formatDateTime } from "../widgets/date-time.js";
+import { closeOnBackdrop, showWindow } from "../widgets/dialog-window.js";
 import { byId } from "../widgets/dom.js";
 import { trashRow } from "./trash-rows.js";
-
-const dateFormats = new Map(); // locale → formatter, made once per page
-
-function formatDate(ms) {
-  const locale = globalThis.VeloraI18n?.locale ?? "tr-TR";
-  let format = dateFormats.get(locale);
-  if (!format) {
-    format = new Intl.DateTimeFormat(locale, { dateStyle: "medium", timeStyle: "short" });
-    dateFormats.set(locale, format);
-  }
-  return format.format(ms);
-}
 
 // User names never go through the interface translation.
 const name = (text) => `<span data-i18n-skip>${escapeHtml(text)}</span>`;
 const plain = (text) => `<span>${escapeHtml(text)}</span>`;
 
 function rowHtml(entry) {
-  const r = trashRow(entry, { formatDate, formatNumber: formatCount });
+  const r = trashRow(entry, { formatDate: formatDateTime, formatNumber: formatCount });
   const place =
     (r.placeIsName ? name(r.place) : plain(r.place)) + (r.group ? ` › ${name(r.group)}` : "");
   const details = [plain(r.kind), place, plain(r.date)];
@@ -51,11 +40,7 @@ const list = () => byId("trash-list");
 
 export const isTrashWindowOpen = () => byId("trash-modal")?.hidden === false;
 
-export function showTrashWindow() {
-  const modal = byId("trash-modal");
-  modal.hidden = false;
-  modal.querySelector(".modal-window")?.focus();
-}
+export const showTrashWindow = () => showWindow(byId("trash-modal"));
 
 export function hideTrashWindow() {
   byId("trash-modal").hidden = true;
