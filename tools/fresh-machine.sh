@@ -4,13 +4,16 @@
 # README's set-up and `make test` in an empty environment (`env -i`, as a new root shell has it),
 # then `make run` with no display and a fetch of the start page at the address it prints.
 # Run on demand, as root; takes 30-60 minutes. Prints the suite's closing line, removes what it
-# mounted and, unless FRESH_KEEP=1, the root itself.
-#   tools/fresh-machine.sh [DIR]    DIR: where to build the root (default: a new folder in /var/tmp)
+# mounted and, unless FRESH_KEEP=1, the root itself. Then the package: `make deb` there, and
+# `apt-get install ./velora_….deb` into a second new root that has nothing else, whose
+# velora-server must start and serve its sign-in outbox page.
+#   tools/fresh-machine.sh [DIR]    DIR: where to build the roots (default: a new folder in /var/tmp)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 ((EUID == 0)) || { echo "fresh-machine: run as root (debootstrap and chroot need it)" >&2; exit 2; }
 
 root=${1:-$(mktemp -d /var/tmp/velora-fresh.XXXXXX)}
+plain=$root-package
 log_dir=$(mktemp -d /tmp/velora-fresh-logs.XXXXXX)
 mounted=()
 
@@ -19,18 +22,38 @@ cleanup() {
   [[ -n "${run_pid:-}" ]] && kill -- -"$run_pid" 2>/dev/null
   # Whatever the run left going inside the root holds its mounts: end it first.
   for pid in $(ls /proc | grep -E '^[0-9]+$'); do
-    [[ "$(readlink "/proc/$pid/root" 2>/dev/null)" == "$root" ]] && kill -9 "$pid" 2>/dev/null
+    case "$(readlink "/proc/$pid/root" 2>/dev/null)" in "$root" | "$plain") kill -9 "$pid" 2>/dev/null ;; esac
   done
   sleep 1
   for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[i]}" 2>/dev/null || true; done
-  [[ "${FRESH_KEEP:-0}" == 1 ]] || rm -rf --one-file-system "$root"
+  [[ "${FRESH_KEEP:-0}" == 1 ]] || rm -rf --one-file-system "$root" "$plain"
 }
 trap cleanup EXIT
 
-mount_in() { # mount_in TARGET MOUNT-ARGS...
-  mkdir -p "$root$1"
-  mount "${@:2}" "$root$1"
-  mounted+=("$root$1")
+mount_in() { # mount_in ROOT TARGET MOUNT-ARGS...
+  mkdir -p "$1$2"
+  mount "${@:3}" "$1$2"
+  mounted+=("$1$2")
+}
+
+new_root() { # new_root DIR PACKAGES: a Debian 12 root as a new machine has it, mounts included
+  debootstrap --include="$2" bookworm "$1" "$mirror" >"$log_dir/debootstrap-${1##*/}.log" 2>&1 ||
+    { tail -20 "$log_dir/debootstrap-${1##*/}.log"; exit 1; }
+  printf 'deb %s bookworm main\ndeb %s bookworm-updates main\ndeb %s bookworm-security main\n' \
+    "$mirror" "$mirror" "$security" >"$1/etc/apt/sources.list"
+  # Settings this machine's apt needs to reach its mirror (a snapshot's dates, say), and the
+  # certificate authorities it trusts, travel into the root.
+  grep -lsE 'Acquire::' /etc/apt/apt.conf.d/* | while read -r conf; do
+    grep -q 'IndexTargets' "$conf" || cp "$conf" "$1/etc/apt/apt.conf.d/"
+  done
+  cp -a /usr/local/share/ca-certificates/. "$1/usr/local/share/ca-certificates/" 2>/dev/null || true
+  cp /etc/resolv.conf "$1/etc/resolv.conf"
+  mount_in "$1" /proc -t proc proc
+  mount_in "$1" /sys -t sysfs sysfs
+  mount_in "$1" /dev --bind /dev
+  mount_in "$1" /dev/pts --bind /dev/pts
+  mount_in "$1" /dev/shm -t tmpfs tmpfs
+  mount_in "$1" /run -t tmpfs tmpfs
 }
 
 # The machine's own Debian mirror (its first deb822 or one-line source), else Debian's.
@@ -41,28 +64,7 @@ security=${mirror%/debian}/debian-security
 
 command -v debootstrap >/dev/null || { apt-get update -qq && apt-get install -y -qq debootstrap >/dev/null; }
 echo "[fresh] debootstrap bookworm from $mirror into $root"
-debootstrap --include=git,ca-certificates bookworm "$root" "$mirror" \
-  >"$log_dir/debootstrap.log" 2>&1 || { tail -20 "$log_dir/debootstrap.log"; exit 1; }
-
-cat >"$root/etc/apt/sources.list" <<EOF
-deb $mirror bookworm main
-deb $mirror bookworm-updates main
-deb $security bookworm-security main
-EOF
-# Settings this machine's apt needs to reach its mirror (a snapshot's dates, say), and the
-# certificate authorities it trusts, travel into the root.
-grep -lsE 'Acquire::' /etc/apt/apt.conf.d/* | grep -v -e DEP-11 | while read -r conf; do
-  grep -q 'IndexTargets' "$conf" || cp "$conf" "$root/etc/apt/apt.conf.d/"
-done
-cp -a /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/" 2>/dev/null || true
-cp /etc/resolv.conf "$root/etc/resolv.conf"
-
-mount_in /proc -t proc proc
-mount_in /sys -t sysfs sysfs
-mount_in /dev --bind /dev
-mount_in /dev/pts --bind /dev/pts
-mount_in /dev/shm -t tmpfs tmpfs
-mount_in /run -t tmpfs tmpfs
+new_root "$root" git,ca-certificates
 
 git clone -q "$top" "$root/root/velora"
 in_root() { # in_root COMMAND: runs a shell command in the checkout with an empty environment
@@ -101,5 +103,33 @@ else
   tail -20 "$log_dir/run.log"
   page=1
 fi
+kill -- -"$run_pid" 2>/dev/null || true
+run_pid=""
+
+echo "[fresh] make deb, then the package alone in a second new root (log: $log_dir/package.log)"
+package=1
+if in_root "make deb" >"$log_dir/package.log" 2>&1; then
+  new_root "$plain" ca-certificates
+  cp "$root"/root/velora/build/velora_*.deb "$plain/root/"
+  in_plain() {
+    chroot "$plain" /usr/bin/env -i HOME=/root TERM=dumb DEBIAN_FRONTEND=noninteractive \
+      PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin /bin/bash -c "$1"
+  }
+  in_plain "update-ca-certificates >/dev/null 2>&1"
+  # The server's start page from inside the root (bash's own /dev/tcp: nothing installed that
+  # the package might need and not declare).
+  if in_plain "apt-get update -qq && apt-get install -y -qq ./root/velora_*.deb && command -v velora" \
+    >>"$log_dir/package.log" 2>&1 &&
+    in_plain "mkdir -p /tmp/s && (velora-server --listen 127.0.0.1:0 --data /tmp/s 2>/tmp/s.log &)
+      for _ in \$(seq 50); do grep -q 'listening on' /tmp/s.log && break; sleep 0.2; done
+      port=\$(grep -oE 'listening on http://127.0.0.1:[0-9]+' /tmp/s.log | grep -oE '[0-9]+\$')
+      exec 3<>/dev/tcp/127.0.0.1/\$port && printf 'GET /_dev/mail HTTP/1.0\\r\\n\\r\\n' >&3 &&
+        head -1 <&3 | grep -q ' 200 ' && echo \"served http://127.0.0.1:\$port/_dev/mail\"" \
+    >>"$log_dir/package.log" 2>&1; then
+    echo "[fresh] the package installed with its dependencies; $(grep -oE 'served [^ ]+' "$log_dir/package.log" | tail -1)"
+    package=0
+  fi
+fi
+((package == 0)) || { echo "[fresh] the package did not install or start:"; tail -15 "$log_dir/package.log"; }
 echo "${summary:-make test gave no closing line}"
-((tests == 0 && page == 0))
+((tests == 0 && page == 0 && package == 0))
