@@ -26,8 +26,8 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "host", "tests", "desktop"))
 from run_app_test import hand_over_code  # noqa: E402
-from run_desktop_tests import (prepare_home, read, read_json, run_in_own_session,  # noqa: E402
-                               use_desktop_language, write)
+from run_desktop_tests import (install_driver, prepare_home, read, read_json,  # noqa: E402
+                               run_in_own_session, use_desktop_language, write)
 
 ARGS = None
 RUN = {}
@@ -170,7 +170,7 @@ class InstalledApplication(unittest.TestCase):
         data = os.path.join(env["XDG_DATA_HOME"], "Velora", "server")
         test_dir = os.path.join(root, "test")
         os.makedirs(test_dir)
-        shutil.copy(os.path.join(HERE, "package_driver.js"), os.path.join(test_dir, "driver.js"))
+        install_driver(test_dir, os.path.join(HERE, "package_driver.js"))
         write(os.path.join(test_dir, "fixture.json"), json.dumps({"email": EMAIL}))
         stop = threading.Event()
         servers = {}

@@ -3,48 +3,21 @@
 // whether a value saved there reaches the backend. With `transfer` in the fixture it then exports
 // a note as TXT, Markdown and PDF from the editor's menu (the test scripts the save dialogs) and
 // clicks a link in it.
-// The page reloads after signing in, so what was seen before is kept in session storage.
 (() => {
-  const seen = JSON.parse(sessionStorage.getItem("driver-seen") || "{}");
-  const note = (name, value = true) => {
-    seen[name] = value;
-    sessionStorage.setItem("driver-seen", JSON.stringify(seen));
-  };
-  const visible = (id) => {
-    const element = document.getElementById(id);
-    return Boolean(element && !element.hidden && element.getClientRects().length > 0);
-  };
-  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  const { seen, note } = driverKit.seenAcrossReloads();
+  const { sleep, visible } = driverKit;
   const finish = (extra = {}) =>
-    window.webkit.messageHandlers.veloraTest.postMessage(
-      JSON.stringify({
-        ...seen,
-        ...extra,
-        bridge: window.veloraNative ? Object.keys(window.veloraNative).length : 0,
-        platform: window.api?.platform ?? null,
-      }),
-    );
-  const type = (id, text) => {
-    const field = document.getElementById(id);
-    field.focus();
-    document.execCommand("insertText", false, text);
-  };
+    driverKit.answer({
+      ...seen,
+      ...extra,
+      bridge: window.veloraNative ? Object.keys(window.veloraNative).length : 0,
+      platform: window.api?.platform ?? null,
+    });
 
   async function signIn() {
     const fixture = await (await fetch("/__test__/fixture.json")).json();
     note("signInCard");
-    type("auth-email", fixture.email);
-    document.getElementById("auth-send").click();
-    for (;;) {
-      const answer = await fetch("/__test__/code.txt", { cache: "no-store" });
-      if (answer.ok) {
-        type("auth-code", (await answer.text()).trim());
-        break;
-      }
-      await sleep(200);
-    }
-    note("codeTyped");
-    document.getElementById("auth-verify").click();
+    await driverKit.signInWithCode(fixture.email, () => note("codeTyped"));
   }
 
   /** Clicks `id` in the editor's ⋯ menu and gives what the export it starts answers. */

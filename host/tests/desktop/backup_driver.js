@@ -12,14 +12,9 @@
     seen[name] = value;
     keep();
   };
-  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  const { sleep, visible } = driverKit;
   const $ = (selector) => document.querySelector(selector);
-  const visible = (id) => {
-    const element = document.getElementById(id);
-    return Boolean(element && !element.hidden && element.getClientRects().length > 0);
-  };
-  const finish = (extra = {}) =>
-    window.webkit.messageHandlers.veloraTest.postMessage(JSON.stringify({ ...seen, ...extra }));
+  const finish = (extra = {}) => driverKit.answer({ ...seen, ...extra });
   const ready = () => performance.getEntriesByName("velora:ready").length > 0;
   const offerShown = () => Boolean($(".confirm-card"));
   const sectionNames = () =>
@@ -41,27 +36,6 @@
       if (Date.now() - started > ms) throw new Error(`timed out waiting for ${what}`);
       await sleep(100);
     }
-  }
-
-  function type(id, text) {
-    const field = document.getElementById(id);
-    field.focus();
-    document.execCommand("insertText", false, text);
-  }
-
-  async function signIn(email) {
-    type("auth-email", email);
-    $("#auth-send").click();
-    for (;;) {
-      const answer = await fetch("/__test__/code.txt", { cache: "no-store" });
-      if (answer.ok) {
-        type("auth-code", (await answer.text()).trim());
-        break;
-      }
-      await sleep(200);
-    }
-    note("codeTyped", true);
-    $("#auth-verify").click();
   }
 
   async function menu(id) {
@@ -145,7 +119,7 @@
     const fixture = await (await fetch("/__test__/fixture.json")).json();
     while (!ready()) {
       if (visible("auth-overlay") && visible("auth-step-email") && !seen.codeTyped) {
-        await signIn(fixture.email);
+        await driverKit.signInWithCode(fixture.email, () => note("codeTyped", true));
       }
       await sleep(200);
     }

@@ -2,23 +2,12 @@
 // driver): signs in with the code the test hands over, opens a note, downloads the speech model
 // from the built-in files, records a few seconds from the microphone (WebKit's stand-in, or the
 // machine's own) and hands back what the dictation panel showed; with the fixture's
-// `keepSamples`, also the samples the recognition worker was handed (Base64 of 32-bit floats). The page reloads after signing in, so what was seen before is
-// kept in session storage.
+// `keepSamples`, also the samples the recognition worker was handed (Base64 of 32-bit floats).
 (() => {
-  const seen = JSON.parse(sessionStorage.getItem("driver-seen") || "{}");
-  const note = (name, value = true) => {
-    seen[name] = value;
-    sessionStorage.setItem("driver-seen", JSON.stringify(seen));
-  };
+  const { seen, note } = driverKit.seenAcrossReloads();
+  const { sleep, visible } = driverKit;
   const $ = (id) => document.getElementById(id);
-  const visible = (id) => Boolean($(id) && !$(id).hidden && $(id).getClientRects().length > 0);
-  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-  const finish = (extra = {}) =>
-    window.webkit.messageHandlers.veloraTest.postMessage(JSON.stringify({ ...seen, ...extra }));
-  const type = (id, text) => {
-    $(id).focus();
-    document.execCommand("insertText", false, text);
-  };
+  const finish = (extra = {}) => driverKit.answer({ ...seen, ...extra });
   async function until(check, ms) {
     const started = Date.now();
     while (!check()) {
@@ -29,18 +18,7 @@
 
   async function signIn() {
     const fixture = await (await fetch("/__test__/fixture.json")).json();
-    type("auth-email", fixture.email);
-    $("auth-send").click();
-    for (;;) {
-      const answer = await fetch("/__test__/code.txt", { cache: "no-store" });
-      if (answer.ok) {
-        type("auth-code", (await answer.text()).trim());
-        break;
-      }
-      await sleep(200);
-    }
-    note("codeTyped");
-    $("auth-verify").click();
+    await driverKit.signInWithCode(fixture.email, () => note("codeTyped"));
   }
 
   async function openNote() {

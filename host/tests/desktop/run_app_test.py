@@ -26,7 +26,7 @@ import threading
 import time
 import unittest
 
-from run_desktop_tests import (prepare_home, read, read_json, run_in_own_session,
+from run_desktop_tests import (install_driver, prepare_home, read, read_json, run_in_own_session,
                                use_desktop_language, write)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -116,7 +116,7 @@ class RealApplication(unittest.TestCase):
                 env["VELORA_MODULE_ENTRY"] = "1"
             test_dir = os.path.join(root, "test")
             os.makedirs(test_dir)
-            shutil.copy(os.path.join(HERE, driver), os.path.join(test_dir, "driver.js"))
+            install_driver(test_dir, os.path.join(HERE, driver))
             write(os.path.join(test_dir, "fixture.json"), json.dumps({"email": EMAIL, **(fixture or {})}))
             write(os.path.join(test_dir, "dialogs.json"), json.dumps(dialogs or []))
             for name in test_files:

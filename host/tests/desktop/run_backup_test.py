@@ -23,8 +23,8 @@ import threading
 import unittest
 
 from run_app_test import hand_over_code, start_server
-from run_desktop_tests import (prepare_home, read_json, run_in_own_session, use_desktop_language,
-                               write)
+from run_desktop_tests import (install_driver, prepare_home, read_json, run_in_own_session,
+                               use_desktop_language, write)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ARGS = None
@@ -53,7 +53,7 @@ def run_phase(phase, email, env, root, data, dialogs=()):
     """One host run of the driver; gives its answers and the dialogs it asked for."""
     test_dir = os.path.join(root, "test-" + phase)
     os.makedirs(test_dir)
-    shutil.copy(os.path.join(HERE, "backup_driver.js"), os.path.join(test_dir, "driver.js"))
+    install_driver(test_dir, os.path.join(HERE, "backup_driver.js"))
     write(os.path.join(test_dir, "fixture.json"),
           json.dumps({"phase": phase, "email": email, "notebook": NOTEBOOK}))
     write(os.path.join(test_dir, "dialogs.json"), json.dumps(list(dialogs)))

@@ -118,6 +118,13 @@ def write(path, data, mode="w"):
         f.write(data)
 
 
+def install_driver(test_dir, driver):
+    """`driver` (a path) as the test folder's driver.js, with driver_kit.js in front of it: the
+    host injects that one file as the page's user script."""
+    kit = read(os.path.join(os.path.dirname(os.path.abspath(__file__)), "driver_kit.js"))
+    write(os.path.join(test_dir, "driver.js"), kit + "\n" + read(driver))
+
+
 def use_desktop_language(env, lang="tr_TR.UTF-8"):
     """The interface follows the desktop's language; the tests that read its texts ask for one.
 
