@@ -34,7 +34,9 @@ async function deleteRow(id) {
 }
 
 /** The "Geri Al" of the toast whose text holds `text`. */
-const undoOf = (text) => page.locator(".toast", { hasText: text }).locator(".toast-action");
+// A toast already answered stays a moment while it leaves: only the ones still on offer count.
+const undoOf = (text) =>
+  page.locator(".toast:not(.leaving)", { hasText: text }).locator(".toast-action");
 
 const badge = () =>
   page.$eval("#trash-badge", (el) => (el.hidden ? "hidden" : el.textContent.trim()));
