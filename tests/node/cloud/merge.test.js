@@ -150,6 +150,14 @@ const cases = [
     trash: [],
   },
   {
+    name: "an older version brought back here (a restore): it wins, the newer one stays as a copy",
+    base: () => [flat("s1", [note("n1", "newer", 200), note("n2", "b")]), flat("s2", [], 1)],
+    local: (s) => (s[0].items[0] = note("n1", "older", 100)),
+    // The other side moved it meanwhile: still, its text is the newer one.
+    remote: (s) => s[1].items.push({ ...s[0].items.shift(), updatedAt: 250 }),
+    notes: ["s1[n2=b]", "s2[n1=older, n1 (çakışma)=newer]"],
+  },
+  {
     name: "a note held twice here: one stays where its newest edit is, an unchanged copy goes",
     local: (s) => s[1].items.push(note("n1", "a2", 400)),
     notes: ["s1[n2=b]", "s2[n1=a2]"],

@@ -53,6 +53,7 @@ export function baseOf(sections, trashItems, parts = noteParts) {
   };
   for (const [key, s] of index.sections) base.sections[key] = s.head;
   for (const [key, g] of index.groups) base.groups[key] = [g.section, g.head];
-  for (const [key, n] of index.notes) base.notes[key] = [...parts(n.rec), n.section, n.group];
+  for (const [key, n] of index.notes)
+    base.notes[key] = [...parts(n.rec), n.section, n.group, Number(n.rec.updatedAt) || 0];
   return JSON.parse(JSON.stringify(base));
 }

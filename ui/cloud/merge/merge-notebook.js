@@ -82,15 +82,17 @@ function mergeNote(l, r, fb, parts) {
   const placeSide = pickSide(placeOf(l), placeOf(r), basePlace, hasBase, later, eq);
   const side = { l, r };
   const other = (s) => (s === "l" ? "r" : "l");
-  // A side whose record is older than the other side's, which is still as both last agreed,
-  // brought an older version back (a restore from the trash): it wins as a change, and the newer
-  // version stays as a copy.
+  // A side whose record is older than the version both last agreed on, or than the other side's
+  // still as agreed, brought an older version back (a restore from the trash): it wins as a
+  // change, and the newer one stays as a copy.
   const asAgreed = (s) =>
     Boolean(fb) &&
     (s === "l" ? lRest : rRest) === fb[0] &&
     (s === "l" ? lBody : rBody) === fb[1] &&
     placeOf(side[s]) === `${fb[2]}\n${fb[3] ?? ""}`;
-  const olderWins = (s) => asAgreed(other(s)) && time(side[s].rec) < time(side[other(s)].rec);
+  const olderWins = (s) =>
+    (Number.isFinite(fb?.[4]) && time(side[s].rec) < fb[4]) ||
+    (asAgreed(other(s)) && time(side[s].rec) < time(side[other(s)].rec));
   const bothBodies =
     lBody !== rBody && (!fb || (lBody !== fb[1] && rBody !== fb[1]) || olderWins(bodySide));
   const bothRests =
