@@ -123,7 +123,7 @@ if in_root "make deb" >"$log_dir/package.log" 2>&1; then
     in_plain "mkdir -p /tmp/s && (velora-server --listen 127.0.0.1:0 --data /tmp/s 2>/tmp/s.log &)
       for _ in \$(seq 50); do grep -q 'listening on' /tmp/s.log && break; sleep 0.2; done
       port=\$(grep -oE 'listening on http://127.0.0.1:[0-9]+' /tmp/s.log | grep -oE '[0-9]+\$')
-      exec 3<>/dev/tcp/127.0.0.1/\$port && printf 'GET /_dev/mail HTTP/1.0\\r\\n\\r\\n' >&3 &&
+      exec 3<>/dev/tcp/127.0.0.1/\$port && printf 'GET /_dev/mail HTTP/1.1\\r\\nHost: 127.0.0.1:%s\\r\\nConnection: close\\r\\n\\r\\n' \$port >&3 &&
         head -1 <&3 | grep -q ' 200 ' && echo \"served http://127.0.0.1:\$port/_dev/mail\"" \
     >>"$log_dir/package.log" 2>&1; then
     echo "[fresh] the package installed with its dependencies; $(grep -oE 'served [^ ]+' "$log_dir/package.log" | tail -1)"
