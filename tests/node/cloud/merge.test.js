@@ -158,6 +158,20 @@ const cases = [
     notes: ["s1[n2=b]", "s2[n1=older, n1 (çakışma)=newer]"],
   },
   {
+    name: "a group kept after all, its entry holding a newer title of a note living on: kept",
+    base: () => [grouped("s1", [group("g1", [note("n1", "a")])]), flat("s2", [], 1)],
+    local: (s, t) => {
+      const renamed = note("n1", "a", 200, "T2");
+      t.push(entry("t1", "group", group("g1", [renamed]), 300, { sectionId: "s1" }));
+      s[0].groups = [];
+      // Then an older version of it came back from another entry of the trash.
+      s[1].items.push(note("n1", "old", 50, "old"));
+    },
+    remote: (s) => s[0].groups[0].items.push(note("n3", "new", 400)),
+    notes: ["s1{g1[n3=new]}", "s2[T2=old, n1 (çakışma)=a, old (çakışma)=old]"],
+    trash: [],
+  },
+  {
     name: "a note held twice here: one stays where its newest edit is, an unchanged copy goes",
     local: (s) => s[1].items.push(note("n1", "a2", 400)),
     notes: ["s1[n2=b]", "s2[n1=a2]"],

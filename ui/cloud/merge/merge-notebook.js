@@ -406,6 +406,25 @@ export function mergeNotebooks({
     copy.payload = merged?.groups?.find((g) => g.id === copy.payload.id) ?? copy.payload;
   }
 
+  // A section or group kept after all leaves the trash; a note its entry holds in another version
+  // than the one that lives on, with an edit in it, is merged into that one.
+  for (const entry of dropped) {
+    if (entry.type !== "section" && entry.type !== "group") continue;
+    for (const [key, held] of payloadIndex(entry).notes) {
+      const live = notes.get(key);
+      if (!live || live.rec === held.rec) continue;
+      const [rest, body] = parts(held.rec);
+      const [liveRest, liveBody] = parts(live.rec);
+      const fb = ownValue(base?.notes, key);
+      if ((rest === liveRest && body === liveBody) || (fb && rest === fb[0] && body === fb[1]))
+        continue;
+      const at = { section: live.place.section, group: live.place.group };
+      const m = mergeNote({ rec: held.rec, ...at }, { rec: live.rec, ...at }, fb, parts);
+      notes.set(key, { ...live, rec: m.rec });
+      if (m.loser) addCopy(key, m.loser, live.place);
+    }
+  }
+
   const tree = buildTree({ sections, groups, notes, copiesAfter, L, R, now, newId });
   const live = liveIds(tree);
   const finalTrash = [];
